@@ -1,0 +1,138 @@
+// MString: the library's one string type.
+//
+// An MString owns a heap block holding NUL-terminated narrow text in the
+// process's multibyte code page (on Linux: the current locale's encoding,
+// usually UTF-8). Lengths are byte counts; positions are character indices
+// (a multibyte character counts as one position). Mutators return the object
+// itself so that calls chain; searches return -1 for "not found".
+//
+// Ownership
+//   The object owns its block; copies are deep; the destructor frees it.
+//   cStr() hands out the block itself: valid until the next mutating call or
+//   the destruction of the object. Allocation failure propagates as
+//   std::bad_alloc; the object keeps its previous text when the failure
+//   happens before the final assignment of an edit.
+//
+// Invariants
+//   - Every block is capacity() + 1 bytes and zero-filled when allocated.
+//   - length() <= capacity(). Growth is exact, never geometric.
+//   - The block is absent only after compact() of an empty text; every member
+//     treats a missing block as the empty text (length 0, cStr() null,
+//     compare() -2, == never equal), and the next assignment, append, insert
+//     or reserve allocates a fresh one.
+//   - No length is cached: length() scans the text.
+//
+// Thread safety: none; one thread at a time per object.
+#ifndef QELLIB_MSTRING_H_
+#define QELLIB_MSTRING_H_
+
+#include <iosfwd>
+
+#include "qelLib/qelExport.h"
+
+class QEL_EXPORT MString {
+ public:
+  // Empty text, capacity 0, one-byte block.
+  MString();
+  // Copy of s; a null s gives the empty text. Capacity byteLength(s).
+  MString(const char* s);  // NOLINT(google-explicit-constructor): exported API
+  // Deep copy (empty when other has no block). Capacity byteLength(other).
+  MString(const MString& other);
+  // n copies of the single-byte character c; n <= 0 gives the empty text.
+  MString(char c, int n);
+  virtual ~MString();
+
+  // --- Access and measurement -------------------------------------------
+  // Bytes before the terminator; 0 without a block.
+  int length() const;
+  // Bytes of the complete characters of the text (a trailing incomplete
+  // multibyte sequence is not counted).
+  int byteLength() const;
+  // Same for a plain string; 0 for null.
+  static int byteLength(const char* s);
+  int isEmpty() const;
+  // The block itself (null only after compact() of an empty text).
+  const char* cStr() const;
+  // Bytes of text the block can hold, not counting the terminator.
+  int capacity() const;
+  // First byte of the character at index i; NUL when out of range.
+  char charAt(int i) const;
+  char operator[](int i) const;
+  // 31-bit hash used by the hash table to place keys.
+  int hashValue() const;
+
+  // --- Whole-value operations (return *this) ------------------------------
+  MString& operator=(const MString& s);
+  // The text is emptied first, so a null s leaves it empty.
+  MString& operator=(const char* s);
+  MString& append(const char* s);
+  MString& append(char c);
+  MString& operator+=(const char* s);
+  MString& operator+=(char c);
+  MString& prepend(const char* s);
+  MString& prepend(char c);
+  // First byte set to NUL; block and capacity kept.
+  MString& clear();
+  // Grows the block to hold n bytes of text; never shrinks.
+  MString& reserve(int n);
+  // Shrinks the block to exactly length() + 1 bytes; frees it when empty.
+  MString& compact();
+  MString& toLower();
+  MString& trimLeft();
+  MString& trimRight();
+  MString& reverse();
+
+  // --- Positional editing ------------------------------------------------
+  // pos < 0 or null s: nothing; pos 0: prepend; pos >= length(): append.
+  MString& insert(int pos, const char* s);
+  MString& insert(int pos, char c);
+  // Removes count characters from start (see the class notes for limits).
+  MString& erase(int start, int count);
+  // erase(i, 1) then insert(i, c), for 0 <= i < length().
+  MString& setCharAt(char c, int i);
+  // Each returns the number of characters removed or replaced.
+  int removeAll(char c);
+  int replaceAll(char from, char to);
+  // Replaces every occurrence of from by to, never searching inserted text.
+  int replaceAll(const char* from, const char* to);
+
+  // --- Extraction (new objects; *this unchanged) ---------------------------
+  MString substring(int start, int count) const;
+  MString left(int n) const;
+  MString right(int n) const;
+
+  // --- Search and comparison -----------------------------------------------
+  // Index of the first match at or after from; -1 when none. A null s never
+  // matches; an empty s matches at from.
+  int find(const char* s, int from = 0) const;
+  int find(char c, int from = 0) const;
+  // Sign of the locale collation comparison; -2 when either side is missing.
+  int compare(const char* s) const;
+  // compare() of lower-cased copies; a missing side counts as empty.
+  int compareNoCase(const char* s) const;
+
+ private:
+  // Replaces the block by a zeroed one of cap + 1 bytes holding the current
+  // text (which must fit).
+  void regrow(int cap);
+
+  char* text_;
+  int capacity_;
+};
+
+// 1 when both texts exist and are byte-for-byte equal; never equal to a
+// missing block or a null pointer.
+QEL_EXPORT int operator==(const MString& a, const char* b);
+QEL_EXPORT int operator==(const MString& a, const MString& b);
+QEL_EXPORT int operator!=(const MString& a, const char* b);
+
+QEL_EXPORT MString operator+(const MString& a, const char* b);
+QEL_EXPORT MString operator+(const MString& a, const MString& b);
+QEL_EXPORT MString operator+(const char* a, const MString& b);
+QEL_EXPORT MString operator+(const MString& a, char b);
+QEL_EXPORT MString operator+(char a, const MString& b);
+
+// Writes the text (nothing for a missing block).
+QEL_EXPORT std::ostream& operator<<(std::ostream& os, const MString& s);
+
+#endif  // QELLIB_MSTRING_H_

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what building and testing qelNative needs on Debian 12, by package
+# name with apt. Does nothing when everything is present. Run as root.
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ clang libclang-rt-14-dev  # compilers; clang for the fuzzers
+  openjdk-17-jdk-headless junit5                  # JDK and the JUnit 5 console runner
+  libgtest-dev libgmock-dev                       # C++ tests
+  libbenchmark-dev libssl-dev                     # benchmarks (OpenSSL as a peer)
+  clang-format clang-tidy
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs a JVM command line and fails when it exits non-zero or when the JVM
+# prints any JNI warning or error (-Xcheck:jni reports them on the console and
+# carries on, so the exit code alone does not catch them).
+set -u
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+"$@" >"$out" 2>&1
+rc=$?
+cat "$out"
+if grep -qE 'WARNING in native method|FATAL ERROR in native method|JNI (WARNING|ERROR)|Warning: .*JNI' "$out"; then
+  echo "jvm-checked: the JVM reported JNI misuse" >&2
+  exit 1
+fi
+exit $rc
