@@ -51,7 +51,9 @@ TEST(ModifiedUtf8Test, ConversionOfRandomBytesIsAlwaysValid) {
     for (char& c : s) c = static_cast<char>(rng());
     const std::string out = fix(s);
     ASSERT_TRUE(valid(out)) << round;
-    if (valid(s)) ASSERT_EQ(out, s);
+    if (valid(s)) {
+      ASSERT_EQ(out, s);
+    }
   }
 }
 

@@ -183,9 +183,9 @@ class NativeCypherTest {
       byte[] junk = new byte[rnd.nextInt(120)];
       rnd.nextBytes(junk);
       String s = cypher.decrypt(junk);
+      // Whatever bytes came out reached the JVM as valid modified UTF-8 (the
+      // -Xcheck:jni run fails on any warning).
       assertNotNull(s);
-      // Whatever came out is a proper Java string: it survives UTF-8 round trips.
-      assertEquals(s, new String(s.getBytes(StandardCharsets.UTF_8), StandardCharsets.UTF_8));
       assertNotNull(cypher.decryptPw(junk));
       cypher.decryptUnPw(junk);
       assertNotNull(cypher.userName());
