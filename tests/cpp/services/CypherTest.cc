@@ -96,9 +96,7 @@ TEST(CypherTest, PinnedFormsStillRead) {
       {"217E3D5666612AD4524D6D247565225240514069", "The quick brown fox"},
       {"5F2B694579672A6349205C517A6150594E624D5F472A3976575C7D49455D3D46B57B7C",
        "tab\tcaret^tilde~back\\slash\x7f\xff"},
-      {"455FA3A0AB64B9C178",
-       "gr\xC3\xBC\xC3\x9F"
-       "e"}};
+      {"455FA3A0AB64B9C178", "gr\xC3\xBC\xC3\x9F\x65"}};
   for (const auto& [hex, text] : plain)
     EXPECT_EQ(str(cy.decrypt(MString(fromHex(hex).c_str()))), text);
 
@@ -152,8 +150,7 @@ TEST(CypherTest, RoundTripsAnyBytesOntoThePages) {
                                     "\\^~\\\\^^~~",
                                     "\x7f\xff",
                                     "\x01\x1f\x1e tab\there\r\n",
-                                    "gr\xC3\xBC\xC3\x9F"
-                                    "e \xE2\x82\xAC"};
+                                    "gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC"};
   std::string all;
   for (int b = 1; b < 256; ++b) {
     all += static_cast<char>(b);
@@ -200,19 +197,10 @@ TEST(CypherTest, MarkerAndRoundsFollowTheTables) {
     }
   }
   // The escape code, byte by byte.
-  const std::string escaped = fromHex(
-      "5E21"
-      "5C5C"
-      "5C5E"
-      "5C7E"
-      "7EA0"
-      "7EC0"
-      "7E22"
-      "5E3F"
-      "41");
-  std::string s =
-      cy.scrambleBytes(std::string("\x01\\^~\x7f\x9f\xff\x1f"
-                                   "A"));
+  // 01 -> 5E 21, 5C -> 5C 5C, 5E -> 5C 5E, 7E -> 5C 7E, 7F -> 7E A0,
+  // 9F -> 7E C0, FF -> 7E 22, 1F -> 5E 3F, 41 -> 41.
+  const std::string escaped = fromHex("5E215C5C5C5E5C7E7EA07EC07E225E3F41");
+  std::string s = cy.scrambleBytes("\x01\\^~\x7f\x9f\xff\x1f\x41");
   const auto marker = static_cast<unsigned char>(s[7]);
   s.erase(7, 1);
   EXPECT_EQ(s, referenceRounds(escaped, marker - 128 * (marker >= 0x80 ? 1 : 0) - 32));
@@ -396,6 +384,7 @@ TEST(CypherTest, GarbageNeverBreaksTheReaders) {
 
 TEST(CypherTest, EnginesOnSeveralThreads) {
   std::vector<std::thread> threads;
+  threads.reserve(4);
   std::vector<int> failures(4, 0);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([t, &failures] {
