@@ -48,6 +48,28 @@ class NativeBoundaryTest {
   }
 
   @Test
+  void handleOfAnotherFamilyIsRefusedAndLeftAlone() throws Exception {
+    Method checksumOpen = nativeMethod(NativeChecksum.class, "open");
+    Method checksumClose = nativeMethod(NativeChecksum.class, "close", int.class);
+    Method checksumOf = nativeMethod(NativeChecksum.class, "checksum", int.class, String.class);
+    Method cypherClose = nativeMethod(NativeCypher.class, "close", int.class);
+    Method encrypt = nativeMethod(NativeCypher.class, "encrypt", int.class, String.class);
+    Method rVal = nativeMethod(NativeRandNum.class, "rVal", int.class);
+    int digest = (Integer) call(checksumOpen);
+    try {
+      Throwable t = thrownBy(encrypt, digest, "x");
+      assertInstanceOf(IllegalStateException.class, t);
+      assertTrue(t.getMessage().contains("belongs to NativeChecksum"), t.getMessage());
+      assertInstanceOf(IllegalStateException.class, thrownBy(rVal, digest));
+      assertInstanceOf(IllegalStateException.class, thrownBy(cypherClose, digest));
+      assertEquals("900150983cd24fb0d6963f7d28e17f72", call(checksumOf, digest, "abc"),
+          "the engine survived the foreign close");
+    } finally {
+      call(checksumClose, digest);
+    }
+  }
+
+  @Test
   void closeOfZeroOrClosedHandlesDoesNothing() throws Exception {
     Method open = nativeMethod(NativeCypher.class, "open");
     Method close = nativeMethod(NativeCypher.class, "close", int.class);

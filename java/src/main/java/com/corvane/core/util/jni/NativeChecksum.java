@@ -1,0 +1,230 @@
+package com.corvane.core.util.jni;
+
+/**
+ * MD5 message digests (RFC 1321) of strings and numbers, as 32 lowercase hexadecimal digits
+ * or a 10-character short form, optionally keyed.
+ *
+ * <p>Data is digested in one call ({@link #checksum(String)}) or streamed: {@link
+ * #initUpdate()}, any number of {@code update} calls, {@link #endUpdate()}, then {@link
+ * #checksum()}. Strings are digested as their UTF-8 bytes (modified UTF-8 as JNI gives it:
+ * identical to standard UTF-8 except for U+0000 and characters above U+FFFF); numbers as
+ * their little-endian bytes, a {@code double} as its IEEE 754 bits.
+ *
+ * <p>In secure mode every digest starts with the bytes of a key (a built-in default, or one
+ * set with {@link #setSecureKey(String)}), so the result is the MD5 of key + data. The key is
+ * never handed out. This is a keyed checksum, not an HMAC.
+ *
+ * <p>Calling {@code update} before {@link #initUpdate()} (or after {@link #endUpdate()}) is a
+ * misuse: the library prints an assertion report on the standard error stream and starts a
+ * fresh digest, so the result is the MD5 of what was fed since.
+ *
+ * <p>An instance owns one native engine: close it when done (it is {@link AutoCloseable});
+ * one that is never closed frees its engine once garbage collected. Methods are synchronized.
+ * Every method throws {@link IllegalStateException} after {@link #close()} and {@link
+ * NullPointerException} for a null argument.
+ *
+ * <pre>{@code
+ * try (NativeChecksum md5 = new NativeChecksum()) {
+ *   String hex = md5.checksum("abc");  // 900150983cd24fb0d6963f7d28e17f72
+ * }
+ * }</pre>
+ */
+public final class NativeChecksum implements AutoCloseable {
+  static {
+    NativeLibrary.load();
+  }
+
+  private final NativeHandle handle;
+
+  /**
+   * Opens a native digest engine: secure mode off, the default key, no digest started.
+   *
+   * @throws OutOfMemoryError when the engine cannot be allocated
+   */
+  public NativeChecksum() {
+    handle = new NativeHandle(this, "NativeChecksum", open(), NativeChecksum::close);
+  }
+
+  /**
+   * Starts a new digest, dropping any under way; in secure mode the key is fed first.
+   *
+   * @return this object
+   */
+  public synchronized NativeChecksum initUpdate() {
+    initUpdate(handle.get("initUpdate"));
+    return this;
+  }
+
+  /**
+   * Feeds the UTF-8 bytes of a text.
+   *
+   * @param text the text
+   * @return this object
+   */
+  public synchronized NativeChecksum update(String text) {
+    update(handle.get("update"), text);
+    return this;
+  }
+
+  /**
+   * Feeds the 4 little-endian bytes of an {@code int}.
+   *
+   * @param value the value
+   * @return this object
+   */
+  public synchronized NativeChecksum update(int value) {
+    update(handle.get("update"), value);
+    return this;
+  }
+
+  /**
+   * Feeds the 8 little-endian bytes of a {@code long}.
+   *
+   * @param value the value
+   * @return this object
+   */
+  public synchronized NativeChecksum update(long value) {
+    update(handle.get("update"), value);
+    return this;
+  }
+
+  /**
+   * Feeds the 8 little-endian bytes of a {@code double}'s IEEE 754 representation.
+   *
+   * @param value the value
+   * @return this object
+   */
+  public synchronized NativeChecksum update(double value) {
+    update(handle.get("update"), value);
+    return this;
+  }
+
+  /**
+   * Finishes the digest; {@link #checksum()} then returns it.
+   *
+   * @return this object
+   */
+  public synchronized NativeChecksum endUpdate() {
+    endUpdate(handle.get("endUpdate"));
+    return this;
+  }
+
+  /**
+   * The current result: 32 hex digits after {@link #endUpdate()}, the short form after
+   * {@link #shortChecksum()}, empty before any digest and right after {@link #initUpdate()}.
+   *
+   * @return the current result
+   */
+  public synchronized String checksum() {
+    return checksum(handle.get("checksum"));
+  }
+
+  /**
+   * The MD5 of a text's UTF-8 bytes (of key + text in secure mode), in one call; drops any
+   * digest under way.
+   *
+   * @param text the text
+   * @return 32 lowercase hexadecimal digits
+   */
+  public synchronized String checksum(String text) {
+    return checksum(handle.get("checksum"), text);
+  }
+
+  /**
+   * Shortens the current 32-digit result to its 10-character short form and returns it;
+   * a result that is not 32 digits long (already short, or empty) is returned unchanged.
+   *
+   * @return the short form
+   */
+  public synchronized String shortChecksum() {
+    return shortChecksum(handle.get("shortChecksum"));
+  }
+
+  /**
+   * The short form of {@link #checksum(String)}: ten of its digits, picked from fixed
+   * positions.
+   *
+   * @param text the text
+   * @return 10 lowercase hexadecimal digits
+   */
+  public synchronized String shortChecksum(String text) {
+    return shortChecksum(handle.get("shortChecksum"), text);
+  }
+
+  /**
+   * Whether secure mode is on.
+   *
+   * @return {@code true} when every digest starts with the key
+   */
+  public synchronized boolean isSecure() {
+    return secureChecksum(handle.get("isSecure"));
+  }
+
+  /**
+   * Switches secure mode on or off, from the next digest on.
+   *
+   * @param on {@code true} to feed the key ahead of every digest
+   * @return this object
+   */
+  public synchronized NativeChecksum setSecure(boolean on) {
+    secureChecksum(handle.get("setSecure"), on);
+    return this;
+  }
+
+  /**
+   * Replaces the secure-mode key (from the next digest on); an empty key keeps the old one.
+   * Does not switch secure mode on.
+   *
+   * @param key the new key
+   * @return this object
+   */
+  public synchronized NativeChecksum setSecureKey(String key) {
+    secureChecksum(handle.get("setSecureKey"), key);
+    return this;
+  }
+
+  /**
+   * Whether this engine is still open.
+   *
+   * @return {@code false} after {@link #close()}
+   */
+  public synchronized boolean isOpen() {
+    return handle.isOpen();
+  }
+
+  /** Frees the native engine. Closing again does nothing. */
+  @Override
+  public synchronized void close() {
+    handle.close();
+  }
+
+  private static native int open();
+
+  private static native void close(int h);
+
+  private static native void initUpdate(int h);
+
+  private static native void update(int h, String text);
+
+  private static native void update(int h, int value);
+
+  private static native void update(int h, long value);
+
+  private static native void update(int h, double value);
+
+  private static native void endUpdate(int h);
+
+  private static native String checksum(int h);
+
+  private static native String checksum(int h, String text);
+
+  private static native String shortChecksum(int h);
+
+  private static native String shortChecksum(int h, String text);
+
+  private static native boolean secureChecksum(int h);
+
+  private static native void secureChecksum(int h, String key);
+
+  private static native void secureChecksum(int h, boolean on);
+}

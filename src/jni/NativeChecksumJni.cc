@@ -1,0 +1,148 @@
+// JNI entry points of com.corvane.core.util.jni.NativeChecksum.
+#include "com_corvane_core_util_jni_NativeChecksum.h"
+#include "jni/JniSupport.h"
+#include "services/QelDigest.h"
+
+using qel::EngineFamily;
+using qel::QelDigest;
+using namespace qel::jni;
+
+namespace {
+
+constexpr EngineFamily kFamily = EngineFamily::kChecksum;
+
+QelDigest* digestOf(JNIEnv* env, jint h, const char* where) {
+  return engineOf<QelDigest>(env, h, kFamily, where);
+}
+
+// The digest texts are plain ASCII hex: no conversion needed.
+jstring hexString(JNIEnv* env, const char* text) {
+  jstring s = env->NewStringUTF(text);
+  if (s == nullptr) throw JavaExceptionPending{};
+  return s;
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeChecksum_open(JNIEnv*, jclass) {
+  return openEngine<QelDigest>(kFamily);
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_close(JNIEnv* env, jclass,
+                                                                          jint h) {
+  closeEngine(env, h, kFamily, "NativeChecksum.close");
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_initUpdate(JNIEnv* env,
+                                                                               jclass, jint h) {
+  static constexpr const char* kWhere = "NativeChecksum.initUpdate";
+  guardedVoid(env, kWhere, [&] { digestOf(env, h, kWhere)->initUpdate(); });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__ILjava_lang_String_2(
+    JNIEnv* env, jclass, jint h, jstring text) {
+  static constexpr const char* kWhere = "NativeChecksum.update";
+  guardedVoid(env, kWhere, [&] {
+    QelDigest* digest = digestOf(env, h, kWhere);
+    Utf8Arg arg(env, text, kWhere, "text");
+    digest->updateText(arg.data(), arg.size());
+  });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__II(JNIEnv* env,
+                                                                               jclass, jint h,
+                                                                               jint value) {
+  static constexpr const char* kWhere = "NativeChecksum.update";
+  guardedVoid(env, kWhere,
+              [&] { digestOf(env, h, kWhere)->update(static_cast<std::int32_t>(value)); });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__IJ(JNIEnv* env,
+                                                                               jclass, jint h,
+                                                                               jlong value) {
+  static constexpr const char* kWhere = "NativeChecksum.update";
+  guardedVoid(env, kWhere,
+              [&] { digestOf(env, h, kWhere)->update(static_cast<std::int64_t>(value)); });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__ID(JNIEnv* env,
+                                                                               jclass, jint h,
+                                                                               jdouble value) {
+  static constexpr const char* kWhere = "NativeChecksum.update";
+  guardedVoid(env, kWhere,
+              [&] { digestOf(env, h, kWhere)->update(static_cast<double>(value)); });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_endUpdate(JNIEnv* env,
+                                                                              jclass, jint h) {
+  static constexpr const char* kWhere = "NativeChecksum.endUpdate";
+  guardedVoid(env, kWhere, [&] { digestOf(env, h, kWhere)->endUpdate(); });
+}
+
+JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_checksum__I(JNIEnv* env,
+                                                                                   jclass,
+                                                                                   jint h) {
+  static constexpr const char* kWhere = "NativeChecksum.checksum";
+  return guarded(env, kWhere, jstring{},
+                 [&] { return hexString(env, digestOf(env, h, kWhere)->checksum()); });
+}
+
+JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_checksum__ILjava_lang_String_2(
+    JNIEnv* env, jclass, jint h, jstring text) {
+  static constexpr const char* kWhere = "NativeChecksum.checksum";
+  return guarded(env, kWhere, jstring{}, [&] {
+    QelDigest* digest = digestOf(env, h, kWhere);
+    Utf8Arg arg(env, text, kWhere, "text");
+    return hexString(env, digest->checksum(arg.data(), arg.size()));
+  });
+}
+
+JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__I(
+    JNIEnv* env, jclass, jint h) {
+  static constexpr const char* kWhere = "NativeChecksum.shortChecksum";
+  return guarded(env, kWhere, jstring{},
+                 [&] { return hexString(env, digestOf(env, h, kWhere)->shortChecksum()); });
+}
+
+JNIEXPORT jstring JNICALL
+Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__ILjava_lang_String_2(JNIEnv* env,
+                                                                                 jclass, jint h,
+                                                                                 jstring text) {
+  static constexpr const char* kWhere = "NativeChecksum.shortChecksum";
+  return guarded(env, kWhere, jstring{}, [&] {
+    QelDigest* digest = digestOf(env, h, kWhere);
+    Utf8Arg arg(env, text, kWhere, "text");
+    return hexString(env, digest->shortChecksum(arg.data(), arg.size()));
+  });
+}
+
+JNIEXPORT jboolean JNICALL Java_com_corvane_core_util_jni_NativeChecksum_secureChecksum__I(
+    JNIEnv* env, jclass, jint h) {
+  static constexpr const char* kWhere = "NativeChecksum.secureChecksum";
+  return guarded(env, kWhere, jboolean{JNI_FALSE}, [&] {
+    return digestOf(env, h, kWhere)->isSecure() == 1 ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE};
+  });
+}
+
+JNIEXPORT void JNICALL
+Java_com_corvane_core_util_jni_NativeChecksum_secureChecksum__ILjava_lang_String_2(JNIEnv* env,
+                                                                                  jclass, jint h,
+                                                                                  jstring key) {
+  static constexpr const char* kWhere = "NativeChecksum.secureChecksum";
+  guardedVoid(env, kWhere, [&] {
+    QelDigest* digest = digestOf(env, h, kWhere);
+    Utf8Arg arg(env, key, kWhere, "key");
+    digest->setSecureKey(arg.data());
+  });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_secureChecksum__IZ(
+    JNIEnv* env, jclass, jint h, jboolean on) {
+  static constexpr const char* kWhere = "NativeChecksum.secureChecksum";
+  // Only JNI_TRUE itself switches secure mode on.
+  guardedVoid(env, kWhere, [&] { digestOf(env, h, kWhere)->setSecure(on == JNI_TRUE ? 1 : 0); });
+}
+
+}  // extern "C"
