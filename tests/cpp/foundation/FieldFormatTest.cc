@@ -1,4 +1,4 @@
-#include "qelLib/FieldFormat.h"
+#include "foundation/FieldFormat.h"
 
 #include <gtest/gtest.h>
 

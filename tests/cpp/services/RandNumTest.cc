@@ -194,6 +194,7 @@ TEST_F(RandNumTest, ConcurrentDrawsLoseNoUpdate) {
   seeder.seed(1);
   std::vector<std::vector<std::int32_t>> perThread(kThreads);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   std::atomic<int> ready{0};
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&perThread, &ready, t] {

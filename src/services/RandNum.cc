@@ -1,0 +1,154 @@
+#include "services/RandNum.h"
+
+#include <atomic>
+#include <cmath>
+
+#include "foundation/GlobalMutexes.h"
+#include "foundation/MutexLock.h"
+#include "foundation/FieldFormat.h"
+#include "qelLib/qelTerminate.h"
+
+namespace qel {
+
+namespace {
+
+constexpr const char* kReportFile = "w:\\CPP\\Src\\core\\qelLib\\RandNum";
+constexpr const char* kRangeMessage = "Upper limit must exceed lower limit";
+
+constexpr int kTableSize = 55;
+constexpr int kLag = 31;
+
+// The one generator of the process. Zero-initialised before any constructor
+// runs; every field is read and written only under randomMutex(). `next`
+// and `partner` stay kLag apart (mod kTableSize).
+struct Generator {
+  std::uint32_t lagTable[kTableSize];
+  int next;
+  int partner;
+  int seeded;
+};
+
+Generator gGenerator{};
+
+std::atomic<randnum_internal::SecondsSource> gSecondsSource{nullptr};
+
+double readSeconds() {
+  const randnum_internal::SecondsSource source = gSecondsSource.load(std::memory_order_relaxed);
+  return source != nullptr ? source() : currentTimeSeconds();
+}
+
+// Caller holds randomMutex().
+void seedTable(Generator& g, std::uint32_t s) {
+  g.seeded = 1;
+  g.lagTable[kTableSize - 1] = s;
+  // 21 is prime to 55, so the walk writes every index once.
+  std::uint32_t mj = s;
+  std::uint32_t mk = 1;
+  for (int k = 0; k < kTableSize; ++k) {
+    g.lagTable[(21 * k) % kTableSize] = mk;
+    const std::uint32_t following = mj - mk;
+    mj = mk;
+    mk = following;
+  }
+  for (int round = 0; round < 4; ++round) {
+    for (int j = 0; j < kTableSize; ++j) {
+      g.lagTable[j] -= g.lagTable[(j + kLag) % kTableSize];
+    }
+  }
+  g.next = 0;
+  g.partner = kLag;
+}
+
+// Caller holds randomMutex().
+std::uint32_t nextWord(Generator& g) {
+  if (++g.next == kTableSize) {
+    g.next = 0;
+  }
+  if (++g.partner == kTableSize) {
+    g.partner = 0;
+  }
+  const std::uint32_t v = g.lagTable[g.next] - g.lagTable[g.partner];
+  g.lagTable[g.next] = v;
+  return v;
+}
+
+}  // namespace
+
+RandNum::RandNum() : range_(0xFFFFFFFFu), lower_(0), upper_(0xFFFFFFFFu) { seed(0); }
+
+RandNum::~RandNum() = default;
+
+RandNum& RandNum::limit(std::uint32_t lower, std::uint32_t upper) {
+  if (upper <= lower) {
+    qelTerminate(kReportFile, 70, kRangeMessage);
+  }
+  lower_ = lower;
+  upper_ = upper;
+  range_ = upper - lower;
+  return *this;
+}
+
+RandNum& RandNum::lower(std::uint32_t value) {
+  if (value >= upper_) {
+    qelTerminate(kReportFile, 82, kRangeMessage);
+  }
+  lower_ = value;
+  range_ = upper_ - value;
+  return *this;
+}
+
+RandNum& RandNum::upper(std::uint32_t value) {
+  if (value <= lower_) {
+    qelTerminate(kReportFile, 93, kRangeMessage);
+  }
+  upper_ = value;
+  range_ = value - lower_;
+  return *this;
+}
+
+RandNum& RandNum::seed(int force) {
+  // Computed before the lock: the clock and the logarithms need no guard.
+  const std::uint32_t s = randnum_internal::seedValue(readSeconds());
+  MutexLock hold(randomMutex());
+  if (force == 1 || gGenerator.seeded == 0) {
+    seedTable(gGenerator, s);
+  }
+  return *this;
+}
+
+std::int32_t RandNum::rVal() {
+  if (range_ == 0) {
+    return static_cast<std::int32_t>(lower_);
+  }
+  std::uint32_t v;
+  {
+    MutexLock hold(randomMutex());
+    v = nextWord(gGenerator);
+  }
+  return static_cast<std::int32_t>(lower_ + v % range_);
+}
+
+namespace randnum_internal {
+
+void setSecondsSource(SecondsSource source) {
+  gSecondsSource.store(source, std::memory_order_relaxed);
+}
+
+std::uint32_t seedValue(double seconds) {
+  // Whole seconds; a reading no clock can give (negative, huge, NaN) counts
+  // as 0 rather than overflowing the conversion.
+  const bool usable = seconds >= 0.0 && seconds < 9.0e18;
+  const auto t = usable ? static_cast<std::uint32_t>(static_cast<std::int64_t>(seconds)) : 0u;
+  const std::uint32_t x = 5723u * t;
+  if (x == 0) {
+    return 0;  // no logarithm
+  }
+  const auto n = static_cast<int>(std::log10(static_cast<double>(x)) * 10000.0);
+  // Through int64: the power may round to just above 2^32 - 1.
+  const auto y = static_cast<std::uint32_t>(static_cast<std::int64_t>(std::pow(10.0, n * 0.0001)));
+  return x - y;
+}
+
+}  // namespace randnum_internal
+
+}  // namespace qel
