@@ -627,7 +627,7 @@ TEST_F(MStringTest, RandomEditsMatchAStringModel) {
           break;
         case 1:
           s.prepend(arg.c_str());
-          model = arg + model;
+          model.insert(0, arg);
           break;
         case 2:
           s.insert(pos, arg.c_str());
@@ -657,7 +657,7 @@ TEST_F(MStringTest, RandomEditsMatchAStringModel) {
         case 5: {
           const int got = s.find(arg.c_str(), pos);
           int want = -1;
-          if (pos < len) {
+          if (std::max(pos, 0) < len) {
             const std::size_t at = model.find(arg, std::max(pos, 0));
             want = at == std::string::npos ? -1 : static_cast<int>(at);
           }

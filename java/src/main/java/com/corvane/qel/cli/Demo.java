@@ -1,6 +1,8 @@
 package com.corvane.qel.cli;
 
+import com.corvane.core.util.jni.NativeChecksum;
 import com.corvane.core.util.jni.NativeCypher;
+import com.corvane.core.util.jni.NativeRandNum;
 import com.corvane.core.util.jni.NativeLibrary;
 import java.io.PrintStream;
 import java.util.List;
@@ -21,9 +23,43 @@ final class Demo implements Qel.Command {
   public int run(List<String> args, PrintStream out) {
     out.println("qelNative tour");
     scrambling(out);
+    checksums(out);
+    randomNumbers(out);
     out.println();
     out.println("native library: " + NativeLibrary.loadedFrom());
     return 0;
+  }
+
+  private static void checksums(PrintStream out) {
+    out.println();
+    out.println("== MD5 checksums ==");
+    try (NativeChecksum md5 = new NativeChecksum()) {
+      out.println("md5(\"abc\"):        " + md5.checksum("abc"));
+      out.println("short form:        " + md5.shortChecksum("abc"));
+      md5.initUpdate().update("answer=").update(42).update(42L).update(4.2).endUpdate();
+      out.println("streamed text+int+long+double: " + md5.checksum());
+      md5.setSecure(true);
+      out.println("secure (built-in key): " + md5.checksum("abc"));
+    }
+  }
+
+  private static void randomNumbers(PrintStream out) {
+    out.println();
+    out.println("== Random numbers (one generator shared by the process) ==");
+    try (NativeRandNum dice = new NativeRandNum(); NativeRandNum coin = new NativeRandNum()) {
+      dice.limit(1, 7);
+      coin.limit(0, 2);
+      StringBuilder rolls = new StringBuilder();
+      for (int i = 0; i < 10; i++) {
+        rolls.append(dice.rVal()).append(' ');
+      }
+      out.println("ten dice:  " + rolls.toString().trim());
+      StringBuilder flips = new StringBuilder();
+      for (int i = 0; i < 10; i++) {
+        flips.append(coin.rVal() == 0 ? "H" : "T");
+      }
+      out.println("ten coins: " + flips);
+    }
   }
 
   private static void scrambling(PrintStream out) {

@@ -34,6 +34,8 @@ public final class Qel {
 
   static {
     CypherCommands.register(COMMANDS);
+    ChecksumCommands.register(COMMANDS);
+    RandomCommands.register(COMMANDS);
     COMMANDS.put("demo", new Demo());
   }
 
@@ -66,7 +68,7 @@ public final class Qel {
       err.println("qel " + args.get(0) + ": " + e.getMessage());
       err.println("usage: qel " + command.usage());
       return 2;
-    } catch (IllegalArgumentException e) {
+    } catch (IllegalArgumentException | java.io.UncheckedIOException e) {
       err.println("qel " + args.get(0) + ": " + e.getMessage());
       return 1;
     }
