@@ -91,18 +91,30 @@ TEST(MutexMgtTest, ContendingThreadsLoseNoUpdates) {
   EXPECT_EQ(m.lockCount(), 0);
 }
 
-TEST(MutexMgtTest, DestroyedMutexReportsInsteadOfLocking) {
-  // Stands for a static mutex reached after its destruction: the flag is
-  // cleared, so neither call touches the released lock.
+// Calls on an object that is no longer alive, as a static mutex sees them
+// from another static's destructor; the sanitizer's type check would flag the
+// calls themselves.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((no_sanitize("vptr")))
+#endif
+std::string
+misuseDestroyedMutex() {
   alignas(MutexMgt) unsigned char storage[sizeof(MutexMgt)];
   auto* m = new (storage) MutexMgt;
   m->~MutexMgt();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(m->isValid(), 0);
-  EXPECT_EQ(m->lock(), 0);
-  EXPECT_EQ(m->unlock(), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            report(44, "Attempt to lock invalid mutex.") +
+  const int valid = m->isValid();
+  const int locked = m->lock();
+  const int unlocked = m->unlock();
+  std::string out = testing::internal::GetCapturedStderr();
+  return std::to_string(valid) + std::to_string(locked) + std::to_string(unlocked) + "\n" + out;
+}
+
+TEST(MutexMgtTest, DestroyedMutexReportsInsteadOfLocking) {
+  // The flag is cleared on destruction, so neither call touches the released
+  // lock.
+  EXPECT_EQ(misuseDestroyedMutex(),
+            "000\n" + report(44, "Attempt to lock invalid mutex.") +
                 report(55, "Attempt to unlock invalid mutex.") +
                 report(56, "Attempt to unlock mutex with ZERO lock count."));
 }

@@ -1,0 +1,128 @@
+package com.corvane.qel.bench;
+
+import com.corvane.core.util.jni.NativeChecksum;
+import com.corvane.core.util.jni.NativeRandNum;
+import java.nio.charset.StandardCharsets;
+import java.security.MessageDigest;
+import java.security.NoSuchAlgorithmException;
+import java.util.Arrays;
+import java.util.function.LongSupplier;
+
+/**
+ * Java-side benchmarks of the native classes against their JDK peers, in one run: plain
+ * System.nanoTime loops, a warm-up, several rounds, the median reported.
+ */
+public final class JniBench {
+  private static final int ROUNDS = 7;
+  private static volatile Object sink;
+
+  private JniBench() {}
+
+  /** Runs every benchmark, or those whose name contains args[0]. */
+  public static void main(String[] args) throws Exception {
+    String filter = args.length > 0 ? args[0] : "";
+    if ("checksum".contains(filter) || filter.isEmpty()) {
+      checksums();
+    }
+    if ("random".contains(filter) || filter.isEmpty()) {
+      random();
+    }
+  }
+
+  /** Median nanoseconds per operation of body, which runs ops operations per call. */
+  static double nsPerOp(String name, long ops, LongSupplier body) {
+    for (int i = 0; i < 3; i++) {
+      body.getAsLong();  // warm-up
+    }
+    double[] results = new double[ROUNDS];
+    for (int r = 0; r < ROUNDS; r++) {
+      long t0 = System.nanoTime();
+      sink = body.getAsLong();
+      results[r] = (System.nanoTime() - t0) / (double) ops;
+    }
+    Arrays.sort(results);
+    double median = results[ROUNDS / 2];
+    System.out.printf("%-44s %10.1f ns/op%n", name, median);
+    return median;
+  }
+
+  static String jdkHex(MessageDigest md, String s) {
+    byte[] d = md.digest(s.getBytes(StandardCharsets.UTF_8));
+    char[] out = new char[32];
+    final char[] digits = "0123456789abcdef".toCharArray();
+    for (int i = 0; i < 16; i++) {
+      out[2 * i] = digits[(d[i] >> 4) & 0xF];
+      out[2 * i + 1] = digits[d[i] & 0xF];
+    }
+    return new String(out);
+  }
+
+  static void checksums() throws NoSuchAlgorithmException {
+    System.out.println("== NativeChecksum.checksum(String) vs MessageDigest + hex ==");
+    MessageDigest md = MessageDigest.getInstance("MD5");
+    try (NativeChecksum md5 = new NativeChecksum()) {
+      for (int size : new int[] {3, 4096}) {
+        String text = "abcdefghijklmnopqrstuvwxyz".repeat(size / 26 + 1).substring(0, size);
+        if (!md5.checksum(text).equals(jdkHex(md, text))) {
+          throw new AssertionError("digests differ");
+        }
+        final int n = size < 100 ? 1_000_000 : 50_000;
+        double ours = nsPerOp("qel checksum, " + size + " B", n, () -> {
+          long h = 0;
+          for (int i = 0; i < n; i++) {
+            h += md5.checksum(text).hashCode();
+          }
+          return h;
+        });
+        double jdk = nsPerOp("jdk MessageDigest + hex, " + size + " B", n, () -> {
+          long h = 0;
+          for (int i = 0; i < n; i++) {
+            h += jdkHex(md, text).hashCode();
+          }
+          return h;
+        });
+        System.out.printf("ratio qel/jdk at %d B: %.2f%n%n", size, ours / jdk);
+      }
+    }
+  }
+
+  static void random() throws InterruptedException {
+    System.out.println("== NativeRandNum.rVal ==");
+    final int n = 5_000_000;
+    try (NativeRandNum r = new NativeRandNum()) {
+      nsPerOp("rVal, one thread", n, () -> {
+        long s = 0;
+        for (int i = 0; i < n; i++) {
+          s += r.rVal();
+        }
+        return s;
+      });
+    }
+    double[] results = new double[ROUNDS];
+    for (int round = 0; round < ROUNDS + 1; round++) {
+      Thread[] threads = new Thread[2];
+      long t0 = System.nanoTime();
+      for (int t = 0; t < threads.length; t++) {
+        threads[t] = new Thread(() -> {
+          try (NativeRandNum own = new NativeRandNum()) {
+            long s = 0;
+            for (int i = 0; i < n; i++) {
+              s += own.rVal();
+            }
+            sink = s;
+          }
+        });
+        threads[t].start();
+      }
+      for (Thread t : threads) {
+        t.join();
+      }
+      if (round > 0) {
+        results[round - 1] = (System.nanoTime() - t0) / (double) (2L * n);
+      }
+    }
+    Arrays.sort(results);
+    System.out.printf("%-44s %10.1f ns/op (wall time per draw, both threads)%n",
+        "rVal, two threads with own engines", results[ROUNDS / 2]);
+  }
+}
