@@ -82,4 +82,24 @@ std::string toModifiedUtf8(const char* s, std::size_t n) {
   return out;
 }
 
+std::size_t utf16ToModifiedUtf8(const char16_t* in, std::size_t n, char* out) {
+  char* o = out;
+  std::size_t i = 0;
+  while (i < n) {
+    // ASCII runs dominate; keep their loop trivial so it vectorises.
+    while (i < n && in[i] != 0 && in[i] < 0x80) *o++ = static_cast<char>(in[i++]);
+    if (i == n) break;
+    const std::uint32_t c = in[i++];
+    if (c < 0x800) {  // includes U+0000, written as C0 80
+      *o++ = static_cast<char>(0xC0 | (c >> 6));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      *o++ = static_cast<char>(0xE0 | (c >> 12));
+      *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return static_cast<std::size_t>(o - out);
+}
+
 }  // namespace qel

@@ -22,6 +22,12 @@ bool isModifiedUtf8(const char* s, std::size_t n);
 // becomes U+FFFD.
 std::string toModifiedUtf8(const char* s, std::size_t n);
 
+// Encodes n UTF-16 code units as modified UTF-8 into out, which must hold
+// 3 * n bytes, and returns the bytes written: U+0000 as C0 80, every other
+// unit (surrogates included, one by one) in its 1-, 2- or 3-byte form. This
+// is exactly what JNI's GetStringUTFChars yields for the same string.
+std::size_t utf16ToModifiedUtf8(const char16_t* in, std::size_t n, char* out);
+
 }  // namespace qel
 
 #endif  // QEL_BINDING_MODIFIEDUTF8_H_

@@ -72,18 +72,23 @@ void closeEngine(JNIEnv* env, jint handle, EngineFamily family, const char* wher
   });
 }
 
-Utf8Arg::Utf8Arg(JNIEnv* env, jstring s, const char* where, const char* argName)
-    : env_(env), string_(s), chars_(nullptr), size_(0) {
+Utf8Arg::Utf8Arg(JNIEnv* env, jstring s, const char* where, const char* argName) {
+  static_assert(sizeof(jchar) == sizeof(char16_t), "UTF-16 code units");
   if (s == nullptr) {
     raise(env, "java/lang/NullPointerException", std::string(where) + ": " + argName + " is null");
   }
-  size_ = static_cast<std::size_t>(env->GetStringUTFLength(s));
-  chars_ = env->GetStringUTFChars(s, nullptr);
-  if (chars_ == nullptr) throw JavaExceptionPending{};  // OutOfMemoryError pending
-}
-
-Utf8Arg::~Utf8Arg() {
-  if (chars_ != nullptr) env_->ReleaseStringUTFChars(string_, chars_);
+  const auto n = static_cast<std::size_t>(env->GetStringLength(s));
+  char16_t* units = units_;
+  if (n > kInlineUnits) {
+    heapUnits_.reset(new char16_t[n]);
+    heap_.reset(new char[3 * n + 1]);
+    units = heapUnits_.get();
+    data_ = heap_.get();
+  }
+  env->GetStringRegion(s, 0, static_cast<jsize>(n), reinterpret_cast<jchar*>(units));
+  if (env->ExceptionCheck()) throw JavaExceptionPending{};
+  size_ = utf16ToModifiedUtf8(units, n, data_);
+  data_[size_] = '\0';
 }
 
 std::string byteArrayText(JNIEnv* env, jbyteArray bytes, const char* where, const char* argName) {

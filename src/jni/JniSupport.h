@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -83,23 +84,29 @@ jint openEngine(EngineFamily family) noexcept {
 // ignored; a live handle of another family raises IllegalStateException.
 void closeEngine(JNIEnv* env, jint handle, EngineFamily family, const char* where) noexcept;
 
-// A Java String argument's modified UTF-8 bytes for the duration of a call.
-// A null argument raises NullPointerException naming it.
+// A Java String argument's modified UTF-8 bytes for the duration of a call,
+// NUL-terminated, identical to what GetStringUTFChars gives. The UTF-16
+// units are copied out with GetStringRegion and encoded here: for the JVM's
+// Latin-1 strings this is several times faster than its own conversion, and
+// short strings need no heap block at all. A null argument raises
+// NullPointerException naming it.
 class Utf8Arg {
  public:
   Utf8Arg(JNIEnv* env, jstring s, const char* where, const char* argName);
-  ~Utf8Arg();
   Utf8Arg(const Utf8Arg&) = delete;
   Utf8Arg& operator=(const Utf8Arg&) = delete;
 
-  const char* data() const { return chars_; }
+  const char* data() const { return data_; }
   std::size_t size() const { return size_; }
 
  private:
-  JNIEnv* env_;
-  jstring string_;
-  const char* chars_;
-  std::size_t size_;
+  static constexpr std::size_t kInlineUnits = 128;
+  char16_t units_[kInlineUnits];
+  char inline_[3 * kInlineUnits + 1];
+  std::unique_ptr<char16_t[]> heapUnits_;
+  std::unique_ptr<char[]> heap_;
+  char* data_ = inline_;
+  std::size_t size_ = 0;
 };
 
 // The text of a byte[] argument: its bytes up to the first zero byte (or the

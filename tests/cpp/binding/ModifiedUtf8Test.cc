@@ -59,3 +59,31 @@ TEST(ModifiedUtf8Test, ConversionOfRandomBytesIsAlwaysValid) {
 
 }  // namespace
 }  // namespace qel
+
+namespace qel {
+namespace {
+
+std::string encode(const std::u16string& s) {
+  std::string out(3 * s.size(), '\0');
+  out.resize(utf16ToModifiedUtf8(s.data(), s.size(), out.data()));
+  return out;
+}
+
+TEST(ModifiedUtf8Test, Utf16EncodingMatchesWhatJniGives) {
+  EXPECT_EQ(encode(u""), "");
+  EXPECT_EQ(encode(u"abc ~"), "abc ~");
+  EXPECT_EQ(encode(std::u16string(u"a\0b", 3)), std::string("a\xC0\x80" "b", 4));
+  EXPECT_EQ(encode(u"\u00FC\u07FF\u0800\u20AC\uFFFF"),
+            "\xC3\xBC\xDF\xBF\xE0\xA0\x80\xE2\x82\xAC\xEF\xBF\xBF");
+  // Supplementary characters and lone surrogates: each unit on its own.
+  EXPECT_EQ(encode(u"\U0001F600"), "\xED\xA0\xBD\xED\xB8\x80");
+  EXPECT_EQ(encode(std::u16string(1, char16_t{0xDC00})), "\xED\xB0\x80");
+  // Whatever it encodes is valid modified UTF-8.
+  std::u16string all;
+  for (char32_t c = 1; c < 0x10000; c += 7) all.push_back(static_cast<char16_t>(c));
+  const std::string out = encode(all);
+  EXPECT_TRUE(isModifiedUtf8(out.data(), out.size()));
+}
+
+}  // namespace
+}  // namespace qel
