@@ -3,6 +3,9 @@
 # prints any JNI warning or error (-Xcheck:jni reports them on the console and
 # carries on, so the exit code alone does not catch them).
 set -u
+# Environment fixtures read by the Java tests of NativeOSEnv.
+export QEL_TEST_EMPTY=
+export QEL_TEST_BAD_BYTES=$'ok\xff'
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 "$@" >"$out" 2>&1
