@@ -3,7 +3,9 @@ package com.corvane.qel.cli;
 import com.corvane.core.util.jni.NativeChecksum;
 import com.corvane.core.util.jni.NativeCypher;
 import com.corvane.core.util.jni.NativeRandNum;
+import com.corvane.core.zkid.ZKID;
 import com.corvane.core.util.jni.NativeLibrary;
+import com.corvane.core.util.jni.NativeOSEnv;
 import java.io.PrintStream;
 import java.util.List;
 
@@ -25,6 +27,7 @@ final class Demo implements Qel.Command {
     scrambling(out);
     checksums(out);
     randomNumbers(out);
+    identifiers(out);
     out.println();
     out.println("native library: " + NativeLibrary.loadedFrom());
     return 0;
@@ -40,6 +43,22 @@ final class Demo implements Qel.Command {
       out.println("streamed text+int+long+double: " + md5.checksum());
       md5.setSecure(true);
       out.println("secure (built-in key): " + md5.checksum("abc"));
+    }
+  }
+
+  private static void identifiers(PrintStream out) {
+    out.println();
+    out.println("== Identifiers and environment ==");
+    String id = ZKID.getOne();
+    byte[] gid = ZKID.gidFromString(id);
+    out.println("new identifier:  " + id);
+    out.println("as GID bytes:    " + Hex.of(gid, gid.length));
+    out.println("back to text:    " + ZKID.stringFromGID(gid));
+    out.println("hash code:       " + ZKID.getHashCode(gid));
+    out.println("three more:      " + String.join(" ", ZKID.getMany(3)));
+    out.println("HOME:            " + NativeOSEnv.getNativeOSEnv("HOME"));
+    if (!System.getProperty("qel.paths.tool", "").isEmpty()) {
+      out.print(IdentityCommands.paths());
     }
   }
 

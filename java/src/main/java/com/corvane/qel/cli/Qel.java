@@ -36,6 +36,7 @@ public final class Qel {
     CypherCommands.register(COMMANDS);
     ChecksumCommands.register(COMMANDS);
     RandomCommands.register(COMMANDS);
+    IdentityCommands.register(COMMANDS);
     COMMANDS.put("demo", new Demo());
   }
 
