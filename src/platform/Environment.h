@@ -1,0 +1,15 @@
+// The process environment.
+#ifndef QEL_PLATFORM_ENVIRONMENT_H_
+#define QEL_PLATFORM_ENVIRONMENT_H_
+
+namespace qel::port {
+
+// The value of the variable `name` in the runtime's copy of the process
+// environment (an empty value included), or null when it is unset or name is
+// null. The pointer belongs to the runtime and stays valid only until the
+// environment changes: copy it at once.
+const char* environmentValue(const char* name);
+
+}  // namespace qel::port
+
+#endif  // QEL_PLATFORM_ENVIRONMENT_H_
