@@ -5,7 +5,9 @@ import com.corvane.core.util.jni.NativeRandNum;
 import java.nio.charset.StandardCharsets;
 import java.security.MessageDigest;
 import java.security.NoSuchAlgorithmException;
+import com.corvane.core.zkid.ZKID;
 import java.util.Arrays;
+import java.util.UUID;
 import java.util.function.LongSupplier;
 
 /**
@@ -26,6 +28,9 @@ public final class JniBench {
     }
     if ("random".contains(filter) || filter.isEmpty()) {
       random();
+    }
+    if ("uuid".contains(filter) || filter.isEmpty()) {
+      identifiers();
     }
   }
 
@@ -84,6 +89,31 @@ public final class JniBench {
         System.out.printf("ratio qel/jdk at %d B: %.2f%n%n", size, ours / jdk);
       }
     }
+  }
+
+  static void identifiers() {
+    System.out.println("== ZKID vs java.util.UUID.randomUUID().toString() ==");
+    final int n = 100_000;
+    double many = nsPerOp("ZKID.getMany(100000), per identifier", n, () -> {
+      return ZKID.getMany(n).length;
+    });
+    double one = nsPerOp("ZKID.getOne() loop", n, () -> {
+      long h = 0;
+      for (int i = 0; i < n; i++) {
+        h += ZKID.getOne().hashCode();
+      }
+      return h;
+    });
+    double jdk = nsPerOp("UUID.randomUUID().toString() loop", n, () -> {
+      long h = 0;
+      for (int i = 0; i < n; i++) {
+        h += UUID.randomUUID().toString().hashCode();
+      }
+      return h;
+    });
+    System.out.printf("identifiers per second: getMany %.2fM, getOne %.2fM, JDK %.2fM%n",
+        1e3 / many, 1e3 / one, 1e3 / jdk);
+    System.out.printf("rate ratios vs JDK: getMany %.2f, getOne %.2f%n%n", jdk / many, jdk / one);
   }
 
   static void random() throws InterruptedException {
