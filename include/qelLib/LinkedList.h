@@ -15,14 +15,14 @@
 //     is copied with T's copy constructor.
 //
 // The cursor and the insertion rules are those of Linker (Linker.h): read
-// that header for the cursor states and what each movement does. A call that
-// needs a current node and finds none is reported through qelTerminate and
-// changes nothing (item() and unlink() return null; the inserting members
-// return 0 and keep no copy).
+// that header for the cursor states and what each movement does. A call the
+// cursor's state does not allow is reported through qelTerminate and changes
+// nothing (item() and unlink() return null; the inserting members return 0
+// and keep no copy).
 //
 // Invariants
-//   - Every datum of the underlying Linker is a T allocated with new by this
-//     list, or handed in by deepCopy of another LinkedList<T>.
+//   - Every datum of the underlying Linker is a non-null T that this list
+//     allocated with new and owns.
 //   - No two nodes share an element; no element is shared with a caller
 //     except through the pointer item() lends.
 //

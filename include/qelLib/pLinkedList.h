@@ -15,8 +15,9 @@
 //   Not copyable: two lists must never own the same element.
 //
 // The cursor and the insertion rules are those of Linker (Linker.h). A call
-// that needs a current node and finds none is reported through qelTerminate
-// and changes nothing (item() and unlink() return null).
+// the cursor's state does not allow is reported through qelTerminate and
+// changes nothing (item() and unlink() return null; the inserting members
+// return 0).
 //
 // Comparison
 //   Elements compare with T's operator== (for HashCntr: keys equal and data

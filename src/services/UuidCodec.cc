@@ -13,7 +13,7 @@ namespace {
 constexpr std::array<char, 512> makeHexPairs() {
   std::array<char, 512> pairs{};
   const char* digits = "0123456789abcdef";
-  for (int b = 0; b < 256; ++b) {
+  for (std::size_t b = 0; b < 256; ++b) {
     pairs[2 * b] = digits[b >> 4];
     pairs[2 * b + 1] = digits[b & 15];
   }
@@ -21,22 +21,23 @@ constexpr std::array<char, 512> makeHexPairs() {
 }
 constexpr std::array<char, 512> kHexPairs = makeHexPairs();
 
-// Digit value of each byte, -1 for a byte that is no hexadecimal digit.
-constexpr std::array<std::int8_t, 256> makeDigitValues() {
-  std::array<std::int8_t, 256> values{};
-  for (int c = 0; c < 256; ++c) {
-    values[c] = -1;
+// Digit value of each byte, kNoDigit for a byte that is no hexadecimal digit.
+constexpr std::uint8_t kNoDigit = 0xFF;
+constexpr std::array<std::uint8_t, 256> makeDigitValues() {
+  std::array<std::uint8_t, 256> values{};
+  for (std::size_t c = 0; c < 256; ++c) {
+    values[c] = kNoDigit;
   }
-  for (int d = 0; d < 10; ++d) {
-    values['0' + d] = static_cast<std::int8_t>(d);
+  for (std::uint8_t d = 0; d < 10; ++d) {
+    values['0' + d] = d;
   }
-  for (int d = 0; d < 6; ++d) {
-    values['a' + d] = static_cast<std::int8_t>(10 + d);
-    values['A' + d] = static_cast<std::int8_t>(10 + d);
+  for (std::uint8_t d = 0; d < 6; ++d) {
+    values['a' + d] = static_cast<std::uint8_t>(10 + d);
+    values['A' + d] = static_cast<std::uint8_t>(10 + d);
   }
   return values;
 }
-constexpr std::array<std::int8_t, 256> kDigitValues = makeDigitValues();
+constexpr std::array<std::uint8_t, 256> kDigitValues = makeDigitValues();
 
 // Offsets of the hyphens in the standard text.
 constexpr std::size_t kHyphens[] = {8, 13, 18, 23};
@@ -86,9 +87,12 @@ bool uuidFromString(const char* text, port::Uuid& uuid) {
       }
       continue;
     }
-    const int hi = kDigitValues[c];
-    const int lo = hi < 0 ? -1 : kDigitValues[static_cast<unsigned char>(text[i + 1])];
-    if (lo < 0) {
+    const std::uint8_t hi = kDigitValues[c];
+    // text[i + 1] is read only when text[i] was a digit, so never past the
+    // terminator.
+    const std::uint8_t lo =
+        hi == kNoDigit ? kNoDigit : kDigitValues[static_cast<unsigned char>(text[i + 1])];
+    if (lo == kNoDigit) {
       return false;
     }
     gid[byte++] = static_cast<unsigned char>((hi << 4) | lo);

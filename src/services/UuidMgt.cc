@@ -141,7 +141,7 @@ int isUuidText(const char* text) {
     return 0;
   }
   const std::size_t n = std::strlen(text);
-  const bool hyphen = std::memchr(text, '-', n) != nullptr;
+  const bool hyphen = std::strchr(text, '-') != nullptr;
   return n == (hyphen ? kUuidStringLength : static_cast<std::size_t>(kUuidTextLength)) ? 1 : 0;
 }
 

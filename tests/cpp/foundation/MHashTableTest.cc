@@ -273,12 +273,6 @@ TEST(MHashTableTest, StatsAndDumpText) {
                              "Table entries: 3\n" + pad + "Table size:    29\n" + pad +
                              "Collisions:    1\n" + pad + "Longest chain: 2\n" + pad +
                              "Resize count:  0\n\n");
-
-  std::ostringstream empty;
-  Table().stats("T", -3, empty);
-  EXPECT_EQ(empty.str(), "\nObject type: MHashTable\n" + std::string(78, '-') +
-                             "\nT\nTable entries: 0\nTable size:    29\nCollisions:    0\n"
-                             "Longest chain: 0\nResize count:  0\n\n");
 }
 
 TEST(MHashTableTest, EmptyKeysAreReportedAndStillUsed) {

@@ -58,7 +58,7 @@ TEST_F(TimeUuid, Version1WithVariantAndMulticastNode) {
       kGregorianToUnix + static_cast<std::uint64_t>(now.tv_sec) * 10000000u + now.tv_nsec / 100;
   const std::uint64_t ts = timestampOf(u);
   EXPECT_GE(ts, expected);
-  EXPECT_LT(ts, expected + 10u * 10000000u);
+  EXPECT_LT(ts, expected + std::uint64_t{10} * 10000000u);
 }
 
 TEST_F(TimeUuid, StrictlyIncreasingWithOneNodeAndSequence) {

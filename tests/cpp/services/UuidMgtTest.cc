@@ -46,6 +46,7 @@ TEST(UuidMgtParse, AcceptsBothFormsInEitherCase) {
 }
 
 TEST(UuidMgtParse, RejectsWrongLengthsHyphensAndDigits) {
+  const std::string multibyte = "001122334455667788\xc3\xa9" + std::string("9aabbccddeef");
   const char* bad[] = {
       "00112233-4455-6677-8899-aabbccddeef",   // 35
       "00112233-4455-6677-8899aabbccddeeff0",  // 36, one hyphen short
@@ -56,8 +57,7 @@ TEST(UuidMgtParse, RejectsWrongLengthsHyphensAndDigits) {
       "00112233445566778899aabbccddeeff0",     // 33
       "00112233445566778899aabbccddeefg",      // not a digit
       "0011223344556677 899aabbccddeeff",      // space
-      "001122334455667788\xc3\xa9"
-      "9aabbccddeef",  // 32 bytes, one multibyte character
+      multibyte.c_str(),                       // 32 bytes, one multibyte character
       "",
   };
   for (const char* text : bad) {

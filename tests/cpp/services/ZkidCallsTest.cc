@@ -42,12 +42,13 @@ TEST(ZkidCalls, GidsAndTheirTexts) {
   EXPECT_TRUE(zkid::validateUuid(text.chars));
   EXPECT_TRUE(zkid::validateGid(gid, 16));
 
-  std::vector<unsigned char> many(16 * 300);
-  zkid::getManyGid(many.data(), 300);
+  constexpr std::size_t kCount = 300;
+  std::vector<unsigned char> many(16 * kCount);
+  zkid::getManyGid(many.data(), static_cast<int>(kCount));
   std::set<std::string> seen;
-  for (int i = 0; i < 300; ++i) {
-    EXPECT_TRUE(
-        seen.insert(std::string(many.begin() + 16 * i, many.begin() + 16 * (i + 1))).second);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const unsigned char* gid = many.data() + 16 * i;
+    EXPECT_TRUE(seen.insert(std::string(gid, gid + 16)).second);
   }
   zkid::getManyGid(nullptr, 0);
 }
