@@ -33,19 +33,17 @@ constexpr int fmtPadOtherRadix = 0x20000;  // radices other than 8/10/16: right-
 constexpr int fmtMaxWidth = 1024;
 
 // Overwrites `out` with the value's low 32 bits as an unsigned number.
-MString& formatUnsignedField(unsigned long value, MString& out, int width, int precision,
-                                        int radix, int flags);
+MString& formatUnsignedField(unsigned long value, MString& out, int width, int precision, int radix,
+                             int flags);
 // Overwrites `out` with the value's low 32 bits as a signed number (signed
 // only in radix 10; other radices write the 32-bit pattern).
 MString& formatSignedField(long value, MString& out, int width, int precision, int radix,
-                                      int flags);
+                           int flags);
 // Overwrites `out` with the value in fixed-point form, or in exponent form
 // when the integer digits do not fit the field.
-MString& formatRealField(double value, MString& out, int width, int precision,
-                                    int flags);
+MString& formatRealField(double value, MString& out, int width, int precision, int flags);
 
-MString unsignedField(unsigned long value, int width, int precision, int radix,
-                                 int flags);
+MString unsignedField(unsigned long value, int width, int precision, int radix, int flags);
 MString signedField(long value, int width, int precision, int radix, int flags);
 MString realField(double value, int width, int precision, int flags);
 

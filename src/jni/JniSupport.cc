@@ -41,14 +41,13 @@ std::string handleText(jint handle) {
   return buf;
 }
 
-[[noreturn]] void raiseBadHandle(JNIEnv* env, jint handle, EngineFamily family,
-                                 const char* where) {
+[[noreturn]] void raiseBadHandle(JNIEnv* env, jint handle, EngineFamily family, const char* where) {
   std::string msg = std::string(where) + ": ";
   if (handle == 0) {
     msg += "no engine (handle 0)";
   } else if (auto owner = HandleTable::global().familyOf(handle)) {
-    msg += "handle " + handleText(handle) + " belongs to " + familyClassName(*owner) +
-           ", not " + familyClassName(family);
+    msg += "handle " + handleText(handle) + " belongs to " + familyClassName(*owner) + ", not " +
+           familyClassName(family);
   } else {
     msg += "handle " + handleText(handle) + " is closed or was never opened";
   }
@@ -65,8 +64,7 @@ void* findEngine(JNIEnv* env, jint handle, EngineFamily family, const char* wher
 
 void closeEngine(JNIEnv* env, jint handle, EngineFamily family, const char* where) noexcept {
   guardedVoid(env, where, [&] {
-    if (HandleTable::global().remove(handle, family) ==
-        HandleTable::RemoveResult::kOtherFamily) {
+    if (HandleTable::global().remove(handle, family) == HandleTable::RemoveResult::kOtherFamily) {
       raiseBadHandle(env, handle, family, where);
     }
   });
@@ -129,7 +127,8 @@ jbyteArray newTextBytes(JNIEnv* env, const char* s, std::size_t n) {
   if (n >= 0x7FFFFFFF) raise(env, "java/lang/OutOfMemoryError", "scrambled text too long");
   jbyteArray array = env->NewByteArray(static_cast<jsize>(n + 1));
   if (array == nullptr) throw JavaExceptionPending{};
-  if (n > 0) env->SetByteArrayRegion(array, 0, static_cast<jsize>(n), reinterpret_cast<const jbyte*>(s));
+  if (n > 0)
+    env->SetByteArrayRegion(array, 0, static_cast<jsize>(n), reinterpret_cast<const jbyte*>(s));
   return array;  // the last byte is the terminator: new arrays are zeroed
 }
 

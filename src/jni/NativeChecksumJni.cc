@@ -31,12 +31,12 @@ JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeChecksum_open(JNIEnv
 }
 
 JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_close(JNIEnv* env, jclass,
-                                                                          jint h) {
+                                                                           jint h) {
   closeEngine(env, h, kFamily, "NativeChecksum.close");
 }
 
-JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_initUpdate(JNIEnv* env,
-                                                                               jclass, jint h) {
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_initUpdate(JNIEnv* env, jclass,
+                                                                                jint h) {
   static constexpr const char* kWhere = "NativeChecksum.initUpdate";
   guardedVoid(env, kWhere, [&] { digestOf(env, h, kWhere)->initUpdate(); });
 }
@@ -51,46 +51,46 @@ JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__ILj
   });
 }
 
-JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__II(JNIEnv* env,
-                                                                               jclass, jint h,
-                                                                               jint value) {
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__II(JNIEnv* env, jclass,
+                                                                                jint h,
+                                                                                jint value) {
   static constexpr const char* kWhere = "NativeChecksum.update";
   guardedVoid(env, kWhere,
               [&] { digestOf(env, h, kWhere)->update(static_cast<std::int32_t>(value)); });
 }
 
-JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__IJ(JNIEnv* env,
-                                                                               jclass, jint h,
-                                                                               jlong value) {
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__IJ(JNIEnv* env, jclass,
+                                                                                jint h,
+                                                                                jlong value) {
   static constexpr const char* kWhere = "NativeChecksum.update";
   guardedVoid(env, kWhere,
               [&] { digestOf(env, h, kWhere)->update(static_cast<std::int64_t>(value)); });
 }
 
-JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__ID(JNIEnv* env,
-                                                                               jclass, jint h,
-                                                                               jdouble value) {
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__ID(JNIEnv* env, jclass,
+                                                                                jint h,
+                                                                                jdouble value) {
   static constexpr const char* kWhere = "NativeChecksum.update";
-  guardedVoid(env, kWhere,
-              [&] { digestOf(env, h, kWhere)->update(static_cast<double>(value)); });
+  guardedVoid(env, kWhere, [&] { digestOf(env, h, kWhere)->update(static_cast<double>(value)); });
 }
 
-JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_endUpdate(JNIEnv* env,
-                                                                              jclass, jint h) {
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_endUpdate(JNIEnv* env, jclass,
+                                                                               jint h) {
   static constexpr const char* kWhere = "NativeChecksum.endUpdate";
   guardedVoid(env, kWhere, [&] { digestOf(env, h, kWhere)->endUpdate(); });
 }
 
 JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_checksum__I(JNIEnv* env,
-                                                                                   jclass,
-                                                                                   jint h) {
+                                                                                    jclass,
+                                                                                    jint h) {
   static constexpr const char* kWhere = "NativeChecksum.checksum";
   return guarded(env, kWhere, jstring{},
                  [&] { return hexString(env, digestOf(env, h, kWhere)->checksum()); });
 }
 
-JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_checksum__ILjava_lang_String_2(
-    JNIEnv* env, jclass, jint h, jstring text) {
+JNIEXPORT jstring JNICALL
+Java_com_corvane_core_util_jni_NativeChecksum_checksum__ILjava_lang_String_2(JNIEnv* env, jclass,
+                                                                             jint h, jstring text) {
   static constexpr const char* kWhere = "NativeChecksum.checksum";
   return guarded(env, kWhere, jstring{}, [&] {
     QelDigest* digest = digestOf(env, h, kWhere);
@@ -99,8 +99,8 @@ JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_checksum
   });
 }
 
-JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__I(
-    JNIEnv* env, jclass, jint h) {
+JNIEXPORT jstring JNICALL
+Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__I(JNIEnv* env, jclass, jint h) {
   static constexpr const char* kWhere = "NativeChecksum.shortChecksum";
   return guarded(env, kWhere, jstring{},
                  [&] { return hexString(env, digestOf(env, h, kWhere)->shortChecksum()); });
@@ -108,8 +108,8 @@ JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_shortChe
 
 JNIEXPORT jstring JNICALL
 Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__ILjava_lang_String_2(JNIEnv* env,
-                                                                                 jclass, jint h,
-                                                                                 jstring text) {
+                                                                                  jclass, jint h,
+                                                                                  jstring text) {
   static constexpr const char* kWhere = "NativeChecksum.shortChecksum";
   return guarded(env, kWhere, jstring{}, [&] {
     QelDigest* digest = digestOf(env, h, kWhere);
@@ -118,8 +118,8 @@ Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__ILjava_lang_String_
   });
 }
 
-JNIEXPORT jboolean JNICALL Java_com_corvane_core_util_jni_NativeChecksum_secureChecksum__I(
-    JNIEnv* env, jclass, jint h) {
+JNIEXPORT jboolean JNICALL
+Java_com_corvane_core_util_jni_NativeChecksum_secureChecksum__I(JNIEnv* env, jclass, jint h) {
   static constexpr const char* kWhere = "NativeChecksum.secureChecksum";
   return guarded(env, kWhere, jboolean{JNI_FALSE}, [&] {
     return digestOf(env, h, kWhere)->isSecure() == 1 ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE};
@@ -128,8 +128,8 @@ JNIEXPORT jboolean JNICALL Java_com_corvane_core_util_jni_NativeChecksum_secureC
 
 JNIEXPORT void JNICALL
 Java_com_corvane_core_util_jni_NativeChecksum_secureChecksum__ILjava_lang_String_2(JNIEnv* env,
-                                                                                  jclass, jint h,
-                                                                                  jstring key) {
+                                                                                   jclass, jint h,
+                                                                                   jstring key) {
   static constexpr const char* kWhere = "NativeChecksum.secureChecksum";
   guardedVoid(env, kWhere, [&] {
     QelDigest* digest = digestOf(env, h, kWhere);

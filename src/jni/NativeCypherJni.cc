@@ -20,7 +20,8 @@ MString textOf(const Utf8Arg& arg) { return MString(arg.data()); }
 // A scrambled form, or IllegalArgumentException when the engine refused the
 // input (an empty form is never a valid result of these operations).
 jbyteArray formOrRefusal(JNIEnv* env, const MString& form, const char* where, const char* why) {
-  if (form.isEmpty()) raise(env, "java/lang/IllegalArgumentException", std::string(where) + ": " + why);
+  if (form.isEmpty())
+    raise(env, "java/lang/IllegalArgumentException", std::string(where) + ": " + why);
   return newTextBytes(env, form);
 }
 
@@ -33,13 +34,13 @@ JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeCypher_open(JNIEnv*,
 }
 
 JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeCypher_close(JNIEnv* env, jclass,
-                                                                        jint h) {
+                                                                         jint h) {
   closeEngine(env, h, kFamily, "NativeCypher.close");
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_corvane_core_util_jni_NativeCypher_encrypt(JNIEnv* env,
-                                                                                jclass, jint h,
-                                                                                jstring text) {
+                                                                                 jclass, jint h,
+                                                                                 jstring text) {
   static constexpr const char* kWhere = "NativeCypher.encrypt";
   return guarded(env, kWhere, jbyteArray{}, [&] {
     Cypher* cypher = cypherOf(env, h, kWhere);
@@ -72,8 +73,8 @@ JNIEXPORT jbyteArray JNICALL Java_com_corvane_core_util_jni_NativeCypher_encrypt
 }
 
 JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeCypher_decrypt(JNIEnv* env, jclass,
-                                                                             jint h,
-                                                                             jbyteArray bytes) {
+                                                                              jint h,
+                                                                              jbyteArray bytes) {
   static constexpr const char* kWhere = "NativeCypher.decrypt";
   return guarded(env, kWhere, jstring{}, [&] {
     Cypher* cypher = cypherOf(env, h, kWhere);
@@ -82,9 +83,9 @@ JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeCypher_decrypt(JN
   });
 }
 
-JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeCypher_decryptPw(JNIEnv* env,
-                                                                               jclass, jint h,
-                                                                               jbyteArray bytes) {
+JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeCypher_decryptPw(JNIEnv* env, jclass,
+                                                                                jint h,
+                                                                                jbyteArray bytes) {
   static constexpr const char* kWhere = "NativeCypher.decryptPw";
   return guarded(env, kWhere, jstring{}, [&] {
     Cypher* cypher = cypherOf(env, h, kWhere);
@@ -93,9 +94,9 @@ JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeCypher_decryptPw(
   });
 }
 
-JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeCypher_decryptUnPw(JNIEnv* env,
-                                                                              jclass, jint h,
-                                                                              jbyteArray bytes) {
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeCypher_decryptUnPw(JNIEnv* env, jclass,
+                                                                               jint h,
+                                                                               jbyteArray bytes) {
   static constexpr const char* kWhere = "NativeCypher.decryptUnPw";
   guardedVoid(env, kWhere, [&] {
     Cypher* cypher = cypherOf(env, h, kWhere);
@@ -104,22 +105,22 @@ JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeCypher_decryptUnPw(J
   });
 }
 
-JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeCypher_userName(JNIEnv* env,
-                                                                              jclass, jint h) {
+JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeCypher_userName(JNIEnv* env, jclass,
+                                                                               jint h) {
   static constexpr const char* kWhere = "NativeCypher.userName";
   return guarded(env, kWhere, jstring{},
                  [&] { return newString(env, cypherOf(env, h, kWhere)->userName()); });
 }
 
-JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeCypher_password(JNIEnv* env,
-                                                                              jclass, jint h) {
+JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeCypher_password(JNIEnv* env, jclass,
+                                                                               jint h) {
   static constexpr const char* kWhere = "NativeCypher.password";
   return guarded(env, kWhere, jstring{},
                  [&] { return newString(env, cypherOf(env, h, kWhere)->password()); });
 }
 
 JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeCypher_erasePw(JNIEnv* env, jclass,
-                                                                             jint h, jstring s) {
+                                                                              jint h, jstring s) {
   static constexpr const char* kWhere = "NativeCypher.erasePw";
   return guarded(env, kWhere, jstring{}, [&] {
     cypherOf(env, h, kWhere);  // the engine is not used, but the handle must be live
@@ -129,12 +130,12 @@ JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeCypher_erasePw(JN
 }
 
 JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeCypher_length(JNIEnv* env, jclass,
-                                                                         jbyteArray bytes) {
+                                                                          jbyteArray bytes) {
   static constexpr const char* kWhere = "NativeCypher.length";
   return guarded(env, kWhere, jint{0}, [&] {
     const std::string text = byteArrayText(env, bytes, kWhere, "scrambled");
-    return static_cast<jint>(Cypher::storedLength(
-        reinterpret_cast<const std::int8_t*>(text.data()), text.size()));
+    return static_cast<jint>(
+        Cypher::storedLength(reinterpret_cast<const std::int8_t*>(text.data()), text.size()));
   });
 }
 

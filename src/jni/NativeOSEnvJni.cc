@@ -8,8 +8,8 @@ using namespace qel::jni;
 extern "C" {
 
 JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeOSEnv_getNativeOSEnv(JNIEnv* env,
-                                                                                   jclass,
-                                                                                   jstring name) {
+                                                                                    jclass,
+                                                                                    jstring name) {
   static constexpr const char* kWhere = "NativeOSEnv.getNativeOSEnv";
   return guarded(env, kWhere, jstring{}, [&]() -> jstring {
     if (name == nullptr) return nullptr;

@@ -27,38 +27,38 @@ JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeRandNum_open(JNIEnv*
 }
 
 JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeRandNum_close(JNIEnv* env, jclass,
-                                                                         jint h) {
+                                                                          jint h) {
   closeEngine(env, h, kFamily, "NativeRandNum.close");
 }
 
 JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeRandNum_limit(JNIEnv* env, jclass,
-                                                                         jint h, jint lower,
-                                                                         jint upper) {
+                                                                          jint h, jint lower,
+                                                                          jint upper) {
   static constexpr const char* kWhere = "NativeRandNum.limit";
   guardedVoid(env, kWhere, [&] { randOf(env, h, kWhere)->limit(bits(lower), bits(upper)); });
 }
 
 JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeRandNum_lower(JNIEnv* env, jclass,
-                                                                         jint h, jint value) {
+                                                                          jint h, jint value) {
   static constexpr const char* kWhere = "NativeRandNum.lower";
   guardedVoid(env, kWhere, [&] { randOf(env, h, kWhere)->lower(bits(value)); });
 }
 
 JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeRandNum_upper(JNIEnv* env, jclass,
-                                                                         jint h, jint value) {
+                                                                          jint h, jint value) {
   static constexpr const char* kWhere = "NativeRandNum.upper";
   guardedVoid(env, kWhere, [&] { randOf(env, h, kWhere)->upper(bits(value)); });
 }
 
 JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeRandNum_seed(JNIEnv* env, jclass,
-                                                                        jint h, jboolean force) {
+                                                                         jint h, jboolean force) {
   static constexpr const char* kWhere = "NativeRandNum.seed";
   // The boolean's byte value is the force flag: only JNI_TRUE (1) reseeds.
   guardedVoid(env, kWhere, [&] { randOf(env, h, kWhere)->seed(force); });
 }
 
 JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeRandNum_rVal(JNIEnv* env, jclass,
-                                                                        jint h) {
+                                                                         jint h) {
   static constexpr const char* kWhere = "NativeRandNum.rVal";
   return guarded(env, kWhere, jint{0}, [&] { return randOf(env, h, kWhere)->rVal(); });
 }

@@ -74,7 +74,7 @@ JNIEXPORT jstring JNICALL Java_com_corvane_core_zkid_ZKID_getOne(JNIEnv* env, jc
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_corvane_core_zkid_ZKID_getMany(JNIEnv* env, jclass,
-                                                                      jint count) {
+                                                                       jint count) {
   return guarded(env, "ZKID.getMany", jobjectArray{}, [&]() -> jobjectArray {
     if (count < 1) return nullptr;
     jobjectArray array = newArray(env, "java/lang/String", count);
@@ -91,7 +91,7 @@ JNIEXPORT jobjectArray JNICALL Java_com_corvane_core_zkid_ZKID_getMany(JNIEnv* e
 }
 
 JNIEXPORT jboolean JNICALL Java_com_corvane_core_zkid_ZKID_validateUUID(JNIEnv* env, jclass,
-                                                                       jstring text) {
+                                                                        jstring text) {
   static constexpr const char* kWhere = "ZKID.validateUUID";
   return guarded(env, kWhere, jboolean{JNI_FALSE}, [&] {
     if (text == nullptr) return jboolean{JNI_FALSE};
@@ -108,7 +108,7 @@ JNIEXPORT jbyteArray JNICALL Java_com_corvane_core_zkid_ZKID_getOneGID(JNIEnv* e
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_corvane_core_zkid_ZKID_getManyGID(JNIEnv* env, jclass,
-                                                                         jint count) {
+                                                                          jint count) {
   return guarded(env, "ZKID.getManyGID", jobjectArray{}, [&]() -> jobjectArray {
     if (count < 0) return nullptr;
     jobjectArray array = newArray(env, "[B", count);
@@ -125,7 +125,7 @@ JNIEXPORT jobjectArray JNICALL Java_com_corvane_core_zkid_ZKID_getManyGID(JNIEnv
 }
 
 JNIEXPORT jboolean JNICALL Java_com_corvane_core_zkid_ZKID_validateGID(JNIEnv* env, jclass,
-                                                                      jbyteArray bytes) {
+                                                                       jbyteArray bytes) {
   return guarded(env, "ZKID.validateGID", jboolean{JNI_FALSE}, [&] {
     GidArg gid(env, bytes);
     return zkid::validateGid(gid.bytes, gid.n) ? jboolean{JNI_TRUE} : jboolean{JNI_FALSE};
@@ -133,7 +133,7 @@ JNIEXPORT jboolean JNICALL Java_com_corvane_core_zkid_ZKID_validateGID(JNIEnv* e
 }
 
 JNIEXPORT jstring JNICALL Java_com_corvane_core_zkid_ZKID_stringFromGID(JNIEnv* env, jclass,
-                                                                       jbyteArray bytes) {
+                                                                        jbyteArray bytes) {
   return guarded(env, "ZKID.stringFromGID", jstring{}, [&]() -> jstring {
     GidArg gid(env, bytes);
     qel::UuidText text;
@@ -142,7 +142,7 @@ JNIEXPORT jstring JNICALL Java_com_corvane_core_zkid_ZKID_stringFromGID(JNIEnv* 
 }
 
 JNIEXPORT jbyteArray JNICALL Java_com_corvane_core_zkid_ZKID_gidFromString(JNIEnv* env, jclass,
-                                                                          jstring text) {
+                                                                           jstring text) {
   static constexpr const char* kWhere = "ZKID.gidFromString";
   return guarded(env, kWhere, jbyteArray{}, [&]() -> jbyteArray {
     if (text == nullptr) return nullptr;
@@ -153,7 +153,7 @@ JNIEXPORT jbyteArray JNICALL Java_com_corvane_core_zkid_ZKID_gidFromString(JNIEn
 }
 
 JNIEXPORT jint JNICALL Java_com_corvane_core_zkid_ZKID_getHashCode(JNIEnv* env, jclass,
-                                                                  jbyteArray bytes) {
+                                                                   jbyteArray bytes) {
   static constexpr const char* kWhere = "ZKID.getHashCode";
   return guarded(env, kWhere, jint{0}, [&] {
     GidArg gid(env, bytes);

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cmath>
 
+#include "foundation/FieldFormat.h"
 #include "foundation/GlobalMutexes.h"
 #include "foundation/MutexLock.h"
-#include "foundation/FieldFormat.h"
 #include "qelLib/qelTerminate.h"
 
 namespace qel {

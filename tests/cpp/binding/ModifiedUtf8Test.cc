@@ -16,28 +16,34 @@ const std::string kFffd = "\xEF\xBF\xBD";
 TEST(ModifiedUtf8Test, AcceptsWhatTheJvmProduces) {
   EXPECT_TRUE(valid(""));
   EXPECT_TRUE(valid("plain ASCII ~\\^"));
-  EXPECT_TRUE(valid("Gr\xC3\xBC\xC3\x9F" "e"));              // two-byte forms
-  EXPECT_TRUE(valid("\xE2\x82\xAC"));                        // U+20AC
-  EXPECT_TRUE(valid("\xED\xA0\xBD\xED\xB8\x80"));            // U+1F600 as surrogates
-  EXPECT_TRUE(valid(std::string("\xC0\x80", 2)));            // encoded NUL
+  EXPECT_TRUE(
+      valid("Gr\xC3\xBC\xC3\x9F"
+            "e"));                                 // two-byte forms
+  EXPECT_TRUE(valid("\xE2\x82\xAC"));              // U+20AC
+  EXPECT_TRUE(valid("\xED\xA0\xBD\xED\xB8\x80"));  // U+1F600 as surrogates
+  EXPECT_TRUE(valid(std::string("\xC0\x80", 2)));  // encoded NUL
 }
 
 TEST(ModifiedUtf8Test, RejectsWhatTheJvmDoesNotAccept) {
   EXPECT_FALSE(valid(std::string("a\0b", 3)));  // raw zero byte
-  EXPECT_FALSE(valid("\xF0\x9F\x98\x80"));        // standard 4-byte form
-  EXPECT_FALSE(valid("\x80"));                    // stray continuation
-  EXPECT_FALSE(valid("\xC3"));                    // truncated
-  EXPECT_FALSE(valid("\xE2\x82"));                // truncated
-  EXPECT_FALSE(valid("\xC1\xBF"));                // overlong
-  EXPECT_FALSE(valid("\xE0\x80\xAF"));            // overlong
+  EXPECT_FALSE(valid("\xF0\x9F\x98\x80"));      // standard 4-byte form
+  EXPECT_FALSE(valid("\x80"));                  // stray continuation
+  EXPECT_FALSE(valid("\xC3"));                  // truncated
+  EXPECT_FALSE(valid("\xE2\x82"));              // truncated
+  EXPECT_FALSE(valid("\xC1\xBF"));              // overlong
+  EXPECT_FALSE(valid("\xE0\x80\xAF"));          // overlong
   EXPECT_FALSE(valid("\xFF"));
 }
 
 TEST(ModifiedUtf8Test, ConversionKeepsValidTextAndReplacesEachBadByte) {
   EXPECT_EQ(fix("abc \xC3\xA9"), "abc \xC3\xA9");
-  EXPECT_EQ(fix("a\xFF" "b"), "a" + kFffd + "b");
+  EXPECT_EQ(fix("a\xFF"
+                "b"),
+            "a" + kFffd + "b");
   EXPECT_EQ(fix("\xC3"), kFffd);
-  EXPECT_EQ(fix("\xE2\x82" "x"), kFffd + kFffd + "x");
+  EXPECT_EQ(fix("\xE2\x82"
+                "x"),
+            kFffd + kFffd + "x");
   EXPECT_EQ(fix(std::string("\0", 1)), kFffd);
   // A standard supplementary character becomes the surrogate pair Java uses.
   EXPECT_EQ(fix("\xF0\x9F\x98\x80"), "\xED\xA0\xBD\xED\xB8\x80");
@@ -72,7 +78,9 @@ std::string encode(const std::u16string& s) {
 TEST(ModifiedUtf8Test, Utf16EncodingMatchesWhatJniGives) {
   EXPECT_EQ(encode(u""), "");
   EXPECT_EQ(encode(u"abc ~"), "abc ~");
-  EXPECT_EQ(encode(std::u16string(u"a\0b", 3)), std::string("a\xC0\x80" "b", 4));
+  EXPECT_EQ(encode(std::u16string(u"a\0b", 3)), std::string("a\xC0\x80"
+                                                            "b",
+                                                            4));
   EXPECT_EQ(encode(u"\u00FC\u07FF\u0800\u20AC\uFFFF"),
             "\xC3\xBC\xDF\xBF\xE0\xA0\x80\xE2\x82\xAC\xEF\xBF\xBF");
   // Supplementary characters and lone surrogates: each unit on its own.
