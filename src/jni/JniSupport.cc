@@ -83,8 +83,9 @@ Utf8Arg::Utf8Arg(JNIEnv* env, jstring s, const char* where, const char* argName)
     units = heapUnits_.get();
     data_ = heap_.get();
   }
+  // The region is the whole string, so it cannot be out of bounds: no
+  // exception check needed (it costs a VM transition per call).
   env->GetStringRegion(s, 0, static_cast<jsize>(n), reinterpret_cast<jchar*>(units));
-  if (env->ExceptionCheck()) throw JavaExceptionPending{};
   size_ = utf16ToModifiedUtf8(units, n, data_);
   data_[size_] = '\0';
 }
