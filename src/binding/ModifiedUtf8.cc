@@ -86,7 +86,16 @@ std::size_t utf16ToModifiedUtf8(const char16_t* in, std::size_t n, char* out) {
   char* o = out;
   std::size_t i = 0;
   while (i < n) {
-    // ASCII runs dominate; keep their loop trivial so it vectorises.
+    // ASCII runs dominate: take them 16 units at a time with branch-free
+    // loops the compiler vectorises, then finish the run unit by unit.
+    while (i + 16 <= n) {
+      unsigned notAscii = 0;
+      for (int k = 0; k < 16; ++k) notAscii |= static_cast<char16_t>(in[i + k] - 1) >= 0x7F;
+      if (notAscii != 0) break;
+      for (int k = 0; k < 16; ++k) o[k] = static_cast<char>(in[i + k]);
+      i += 16;
+      o += 16;
+    }
     while (i < n && in[i] != 0 && in[i] < 0x80) *o++ = static_cast<char>(in[i++]);
     if (i == n) break;
     const std::uint32_t c = in[i++];

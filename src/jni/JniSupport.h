@@ -24,6 +24,7 @@
 #include <string>
 
 #include "binding/HandleTable.h"
+#include "binding/ModifiedUtf8.h"
 #include "qelLib/MString.h"
 
 namespace qel::jni {
@@ -108,6 +109,27 @@ class Utf8Arg {
   char* data_ = inline_;
   std::size_t size_ = 0;
 };
+
+// Streams a Java String argument's modified UTF-8 bytes to sink(const char*,
+// std::size_t) in pieces of at most 1536 bytes, with no heap block however
+// long the string: for consumers that take text piecewise (digests). A null
+// argument raises NullPointerException naming it.
+template <class Sink>
+void forEachUtf8Piece(JNIEnv* env, jstring s, const char* where, const char* argName, Sink&& sink) {
+  if (s == nullptr) {
+    raise(env, "java/lang/NullPointerException", std::string(where) + ": " + argName + " is null");
+  }
+  constexpr jsize kUnits = 512;
+  char16_t units[kUnits];
+  char bytes[3 * kUnits];
+  const jsize n = env->GetStringLength(s);
+  for (jsize at = 0; at < n; at += kUnits) {
+    const jsize m = n - at < kUnits ? n - at : kUnits;
+    env->GetStringRegion(s, at, m, reinterpret_cast<jchar*>(units));
+    sink(static_cast<const char*>(bytes),
+         utf16ToModifiedUtf8(units, static_cast<std::size_t>(m), bytes));
+  }
+}
 
 // The text of a byte[] argument: its bytes up to the first zero byte (or the
 // whole array). A null argument raises NullPointerException naming it.

@@ -22,6 +22,19 @@ jstring hexString(JNIEnv* env, const char* text) {
   return s;
 }
 
+// The one-call digest of a Java string, fed piece by piece: the same bytes
+// and result as QelDigest::checksum(text) without a copy of the whole text.
+QelDigest* oneCall(JNIEnv* env, QelDigest* digest, jstring text, const char* where) {
+  if (text == nullptr) {
+    raise(env, "java/lang/NullPointerException", std::string(where) + ": text is null");
+  }
+  digest->initUpdate();
+  forEachUtf8Piece(env, text, where, "text",
+                   [&](const char* p, std::size_t n) { digest->updateText(p, n); });
+  digest->endUpdate();
+  return digest;
+}
+
 }  // namespace
 
 extern "C" {
@@ -46,8 +59,8 @@ JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__ILj
   static constexpr const char* kWhere = "NativeChecksum.update";
   guardedVoid(env, kWhere, [&] {
     QelDigest* digest = digestOf(env, h, kWhere);
-    Utf8Arg arg(env, text, kWhere, "text");
-    digest->updateText(arg.data(), arg.size());
+    forEachUtf8Piece(env, text, kWhere, "text",
+                     [&](const char* p, std::size_t n) { digest->updateText(p, n); });
   });
 }
 
@@ -93,9 +106,7 @@ Java_com_corvane_core_util_jni_NativeChecksum_checksum__ILjava_lang_String_2(JNI
                                                                              jint h, jstring text) {
   static constexpr const char* kWhere = "NativeChecksum.checksum";
   return guarded(env, kWhere, jstring{}, [&] {
-    QelDigest* digest = digestOf(env, h, kWhere);
-    Utf8Arg arg(env, text, kWhere, "text");
-    return hexString(env, digest->checksum(arg.data(), arg.size()));
+    return hexString(env, oneCall(env, digestOf(env, h, kWhere), text, kWhere)->checksum());
   });
 }
 
@@ -112,9 +123,7 @@ Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__ILjava_lang_String_
                                                                                   jstring text) {
   static constexpr const char* kWhere = "NativeChecksum.shortChecksum";
   return guarded(env, kWhere, jstring{}, [&] {
-    QelDigest* digest = digestOf(env, h, kWhere);
-    Utf8Arg arg(env, text, kWhere, "text");
-    return hexString(env, digest->shortChecksum(arg.data(), arg.size()));
+    return hexString(env, oneCall(env, digestOf(env, h, kWhere), text, kWhere)->shortChecksum());
   });
 }
 
