@@ -95,3 +95,44 @@ TEST(ModifiedUtf8Test, Utf16EncodingMatchesWhatJniGives) {
 
 }  // namespace
 }  // namespace qel
+
+namespace qel {
+namespace {
+
+// Unit-by-unit reference of the modified UTF-8 form.
+std::string reference(const std::u16string& s) {
+  std::string out;
+  for (char16_t u : s) {
+    const unsigned c = u;
+    if (c != 0 && c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+TEST(ModifiedUtf8Test, BlockwiseAsciiPathMatchesTheReferenceAtEveryBoundary) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 3000; ++round) {
+    // Mostly ASCII with rare other units, so blocks of 16 start and break
+    // at every offset.
+    std::u16string s(rng() % 80, u'a');
+    for (char16_t& u : s) {
+      const unsigned r = rng() % 40;
+      u = r == 0   ? char16_t{0}
+          : r == 1 ? char16_t(0x80 + rng() % 0xFF00)
+                   : char16_t(1 + rng() % 0x7F);
+    }
+    ASSERT_EQ(encode(s), reference(s)) << round;
+  }
+}
+
+}  // namespace
+}  // namespace qel
