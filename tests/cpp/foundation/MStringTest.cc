@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LocaleFixture.h"
+
 #include <algorithm>
 #include <clocale>
 #include <cstddef>
@@ -53,24 +55,6 @@ class FailArrayAllocsAfter {
 };
 
 std::string text(const MString& s) { return s.cStr() == nullptr ? "<no block>" : s.cStr(); }
-
-// Runs the tests under a known locale and restores the previous one.
-class LocaleFixture : public ::testing::Test {
- protected:
-  explicit LocaleFixture(const char* name) : wanted_(name) {}
-  void SetUp() override {
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    saved_ = old == nullptr ? "C" : old;
-    if (std::setlocale(LC_ALL, wanted_) == nullptr) {
-      GTEST_SKIP() << "locale " << wanted_ << " not available";
-    }
-  }
-  void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
-
- private:
-  const char* wanted_;
-  std::string saved_;
-};
 
 class MStringTest : public LocaleFixture {
  protected:

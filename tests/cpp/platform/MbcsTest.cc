@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LocaleFixture.h"
+
 #include <clocale>
 #include <cstring>
 #include <memory>
@@ -12,24 +14,6 @@
 namespace {
 
 using namespace qel::port;  // NOLINT(google-build-using-namespace): test of this namespace
-
-// Runs the tests under a known locale and restores the previous one.
-class LocaleFixture : public ::testing::Test {
- protected:
-  explicit LocaleFixture(const char* name) : wanted_(name) {}
-  void SetUp() override {
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    saved_ = old == nullptr ? "C" : old;
-    if (std::setlocale(LC_ALL, wanted_) == nullptr) {
-      GTEST_SKIP() << "locale " << wanted_ << " not available";
-    }
-  }
-  void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
-
- private:
-  const char* wanted_;
-  std::string saved_;
-};
 
 class MbcsUtf8Test : public LocaleFixture {
  protected:
