@@ -6,7 +6,8 @@
 //
 // On Windows these are rpcrt4's UuidCreateSequential and UuidCreate. On POSIX
 // systems the library is this one and the generators are our own:
-//   - time-based (RFC 4122 version 1): 100-ns ticks since 1582-10-15, a
+//   - time-based (RFC 4122 version 1): 100-ns units since 1582-10-15 read
+//     from a clock that may tick more coarsely (a few milliseconds), a
 //     random 14-bit clock sequence and a random 48-bit node with the
 //     multicast bit set, both chosen once per process (again after fork).
 //     Timestamps are handed out strictly increasing under a lock; several
@@ -17,7 +18,7 @@
 //   - random (RFC 4122 version 4): 122 bits from the kernel's random source,
 //     read in blocks and used once each (a forked child discards the parent's
 //     unused block).
-// Both take a short spin lock per identifier and never allocate.
+// Both take one uncontended mutex per identifier and never allocate.
 #ifndef QEL_PLATFORM_UUIDGENERATOR_H_
 #define QEL_PLATFORM_UUIDGENERATOR_H_
 

@@ -40,15 +40,34 @@ struct TimeState {
   std::uint8_t node[6];
 };
 
-// Guards gState. std::mutex costs a few nanoseconds uncontended, less than
-// the clock reading it protects.
+// Guards gState. Uncontended, std::mutex costs a few nanoseconds, about as
+// much as the clock reading; two threads generating at full speed mostly
+// wait for each other, which is still far below a system call.
 std::mutex gMutex;
 TimeState gState{};
 std::atomic<uuid_testing::TickSource> gTickSource{nullptr};
 
+// The coarse clock costs a fifth of the precise one (6 ns against 30 here)
+// and ticks every few milliseconds; identifiers within a tick count on, as
+// the RFC provides for clocks coarser than 100 ns. Its tick must be short
+// enough that counting on keeps timestamps near the time: otherwise the
+// precise clock is used.
+clockid_t chooseClock() {
+#ifdef CLOCK_REALTIME_COARSE
+  constexpr long kLongestTickNs = 20000000;  // 20 ms
+  timespec res{};
+  if (clock_getres(CLOCK_REALTIME_COARSE, &res) == 0 && res.tv_sec == 0 &&
+      res.tv_nsec <= kLongestTickNs) {
+    return CLOCK_REALTIME_COARSE;
+  }
+#endif
+  return CLOCK_REALTIME;
+}
+
 std::uint64_t systemTicks() {
+  static const clockid_t clock = chooseClock();
   timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
+  clock_gettime(clock, &ts);
   // A clock set before 1582 (or broken) reads as the earliest tick.
   const std::int64_t unixTicks = static_cast<std::int64_t>(ts.tv_sec) * 10000000 + ts.tv_nsec / 100;
   if (unixTicks < -static_cast<std::int64_t>(kGregorianToUnix)) {

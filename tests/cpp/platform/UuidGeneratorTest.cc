@@ -53,12 +53,14 @@ TEST_F(TimeUuid, Version1WithVariantAndMulticastNode) {
   EXPECT_EQ(u.data3 >> 12, 1);
   EXPECT_EQ(u.data4[0] & 0xC0, 0x80);
   EXPECT_EQ(u.data4[2] & 0x01, 0x01);
-  // The timestamp is the current time in 100-ns ticks since 1582-10-15.
+  // The timestamp is the current time in 100-ns units since 1582-10-15,
+  // from a clock that may tick every few milliseconds.
   const std::uint64_t expected =
       kGregorianToUnix + static_cast<std::uint64_t>(now.tv_sec) * 10000000u + now.tv_nsec / 100;
   const std::uint64_t ts = timestampOf(u);
-  EXPECT_GE(ts, expected);
-  EXPECT_LT(ts, expected + std::uint64_t{10} * 10000000u);
+  const std::uint64_t second = 10000000u;
+  EXPECT_GT(ts, expected - second);
+  EXPECT_LT(ts, expected + second);
 }
 
 TEST_F(TimeUuid, StrictlyIncreasingWithOneNodeAndSequence) {

@@ -22,7 +22,7 @@ class ZKIDTest {
       assertTrue(id.matches("[0-9a-f]{32}"), id);
       assertTrue(seen.add(id), "duplicate " + id);
     }
-    for (String id : ZKID.getMany(20000)) {
+    for (String id : ZKID.getMany(100000)) {  // few local references at a time
       assertTrue(seen.add(id), "duplicate " + id);
     }
     String id = ZKID.getOne();
