@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
 #include <thread>
 #include <vector>
@@ -11,7 +12,7 @@ namespace {
 
 // Counts live instances so that leaks and double frees show up as counts.
 struct Tracked {
-  static inline int live = 0;
+  static inline std::atomic<int> live{0};  // engines come and go on several threads
   Tracked() { ++live; }
   ~Tracked() { --live; }
 };
