@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# End-to-end checks of the qel tool through the JVM (under -Xcheck:jni).
+# Usage: cli-checks.sh JAVA QEL_JAR
+set -euo pipefail
+java=$1
+jar=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+qel() { "$java" -Xcheck:jni -cp "$jar" com.corvane.qel.cli.Qel "$@"; }
+fail() { echo "FAIL: $*"; exit 1; }
+expect() {  # expect WANT COMMAND...
+  local want=$1; shift
+  local got; got=$(qel "$@")
+  [ "$got" = "$want" ] || fail "qel $*: got '$got', want '$want'"
+}
+
+expect 900150983cd24fb0d6963f7d28e17f72 md5 abc
+expect 712f904c91 md5 --short abc
+expect "$HOME" env HOME
+
+# A large binary file, a text file and an all-ASCII file of every length mod 4.
+head -c 5000003 /dev/urandom >"$tmp/big.bin"
+for f in "$tmp/big.bin" "$0"; do
+  expect "$(md5sum <"$f" | cut -d' ' -f1)" md5 --file "$f"
+done
+for n in 0 1 2 3 4 5; do
+  head -c "$n" /dev/zero | tr '\0' 'a' >"$tmp/a$n"
+  expect "$(md5sum <"$tmp/a$n" | cut -d' ' -f1)" md5 --file "$tmp/a$n"
+done
+
+ids=$(qel uuid --count 3)
+[ "$(grep -cE '^[0-9a-f]{32}$' <<<"$ids")" = 3 ] || fail "uuid --count 3: $ids"
+id=$(head -1 <<<"$ids")
+expect "$id" gid "$id"
+expect valid uuid --check "$id"
+
+for text in "plain" "Grüße ~ ^ \\ tab	end" ""; do
+  expect "$text" decrypt "$(qel encrypt "$text")"
+done
+expect 's3cr^t~' pw -d "$(qel pw 's3cr^t~')"
+expect $'user:     alice\npassword: pw' unpw -d "$(qel unpw alice pw)"
+echo "cli checks: OK"
