@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev                       # C++ tests
   libbenchmark-dev libssl-dev                     # benchmarks (OpenSSL as a peer)
   clang-format clang-tidy
+  locales                                         # charmaps for the Shift-JIS locale test
 )
 missing=()
 for p in "${packages[@]}"; do

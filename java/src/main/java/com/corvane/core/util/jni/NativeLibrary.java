@@ -134,9 +134,11 @@ public final class NativeLibrary {
       }
       Path dir = privateTempDirectory();
       Path file = dir.resolve(System.mapLibraryName(NAME));
+      // deleteOnExit runs in reverse order of registration: the file first,
+      // then its (then empty) directory.
+      dir.toFile().deleteOnExit();
       Files.copy(in, file, StandardCopyOption.REPLACE_EXISTING);
       file.toFile().deleteOnExit();
-      dir.toFile().deleteOnExit();
       System.load(file.toAbsolutePath().toString());
       loadedFrom = file.toString();
     }
