@@ -280,7 +280,7 @@ MString Cypher::unscramble(const char* text, std::size_t n) {
 }
 
 MString Cypher::encrypt(const MString& text) {
-  return toMString(scrambleBytes(bytesOf(text, text.byteLength())));
+  return toMString(scrambleBytes(bytesOf(text, text.length())));
 }
 
 MString Cypher::decrypt(const MString& text) { return toMString(unscrambleBytes(textOf(text))); }
@@ -336,7 +336,7 @@ std::string Cypher::decryptPwBytes(std::string_view text) {
 }
 
 MString Cypher::encryptPw(const MString& password) {
-  return toMString(encryptPwBytes(bytesOf(password, password.byteLength())));
+  return toMString(encryptPwBytes(bytesOf(password, password.length())));
 }
 
 MString Cypher::decryptPw(const MString& text) { return toMString(decryptPwBytes(textOf(text))); }
@@ -345,9 +345,9 @@ MString Cypher::encryptUnPw(const MString& userName, const MString& password) {
   userName_.clear();
   wipe(password_);
 
-  const std::string u = scrambleBytes(bytesOf(userName, userName.byteLength()));
+  const std::string u = scrambleBytes(bytesOf(userName, userName.length()));
   if (u.size() > kPairMaxUserName) return MString();
-  const std::string w = encryptPwBytes(bytesOf(password, password.byteLength()));
+  const std::string w = encryptPwBytes(bytesOf(password, password.length()));
   if (w.empty()) return MString();
   // The joined text is scrambled whole: it is binary (bytes of both pages),
   // so a multibyte count could drop a last byte that looks like a lead byte.

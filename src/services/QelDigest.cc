@@ -97,6 +97,12 @@ QelDigest& QelDigest::update(double value) {
 
 QelDigest& QelDigest::endUpdate() {
   static constexpr char kHex[] = "0123456789abcdef";
+  if (initialised_ != 1) {
+    // Nothing was started (or it was finished already): the wiped context
+    // would give a value that is the MD5 of nothing fed. No result instead.
+    resultText_[0] = '\0';
+    return *this;
+  }
   context_.finish(digest_);
   initialised_ = 0;
   for (std::size_t i = 0; i < Md5::kDigestSize; ++i) {

@@ -196,3 +196,16 @@ TEST(QelDigestTest, DigestsOfLongStreams) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QelDigestIdleEndTest, EndWithoutStartGivesNoResultInsteadOfABogusOne) {
+  qel::QelDigest d;
+  d.endUpdate();
+  EXPECT_STREQ(d.checksum(), "");
+  d.checksum("abc");
+  d.endUpdate();  // a second end: the context was wiped by the first
+  EXPECT_STREQ(d.checksum(), "");
+}
+
+}  // namespace
