@@ -72,9 +72,7 @@ void closeEngine(JNIEnv* env, jint handle, EngineFamily family, const char* wher
 
 Utf8Arg::Utf8Arg(JNIEnv* env, jstring s, const char* where, const char* argName) {
   static_assert(sizeof(jchar) == sizeof(char16_t), "UTF-16 code units");
-  if (s == nullptr) {
-    raise(env, "java/lang/NullPointerException", std::string(where) + ": " + argName + " is null");
-  }
+  if (s == nullptr) raiseNull(env, where, argName);
   const auto n = static_cast<std::size_t>(env->GetStringLength(s));
   char16_t* units = units_;
   if (n > kInlineUnits) {
@@ -91,9 +89,7 @@ Utf8Arg::Utf8Arg(JNIEnv* env, jstring s, const char* where, const char* argName)
 }
 
 std::string byteArrayText(JNIEnv* env, jbyteArray bytes, const char* where, const char* argName) {
-  if (bytes == nullptr) {
-    raise(env, "java/lang/NullPointerException", std::string(where) + ": " + argName + " is null");
-  }
+  if (bytes == nullptr) raiseNull(env, where, argName);
   const jsize n = env->GetArrayLength(bytes);
   std::string text(static_cast<std::size_t>(n), '\0');
   if (n > 0) {
@@ -102,6 +98,16 @@ std::string byteArrayText(JNIEnv* env, jbyteArray bytes, const char* where, cons
   }
   text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
   return text;
+}
+
+void raiseNull(JNIEnv* env, const char* where, const char* argName) {
+  raise(env, "java/lang/NullPointerException", std::string(where) + ": " + argName + " is null");
+}
+
+jstring newAsciiString(JNIEnv* env, const char* text) {
+  jstring s = env->NewStringUTF(text);
+  if (s == nullptr) throw JavaExceptionPending{};
+  return s;
 }
 
 jstring newString(JNIEnv* env, const char* s, std::size_t n) {

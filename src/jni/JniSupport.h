@@ -36,6 +36,9 @@ struct JavaExceptionPending {};
 void throwJava(JNIEnv* env, const char* cls, const std::string& message);
 [[noreturn]] void raise(JNIEnv* env, const char* cls, const std::string& message);
 
+// NullPointerException "<where>: <argName> is null".
+[[noreturn]] void raiseNull(JNIEnv* env, const char* where, const char* argName);
+
 // Raises the right Java exception for what escaped an entry point.
 void reportEscaped(JNIEnv* env, const char* where);
 
@@ -116,9 +119,7 @@ class Utf8Arg {
 // argument raises NullPointerException naming it.
 template <class Sink>
 void forEachUtf8Piece(JNIEnv* env, jstring s, const char* where, const char* argName, Sink&& sink) {
-  if (s == nullptr) {
-    raise(env, "java/lang/NullPointerException", std::string(where) + ": " + argName + " is null");
-  }
+  if (s == nullptr) raiseNull(env, where, argName);
   constexpr jsize kUnits = 512;
   char16_t units[kUnits];
   char bytes[3 * kUnits];
@@ -140,6 +141,10 @@ std::string byteArrayText(JNIEnv* env, jbyteArray bytes, const char* where, cons
 // (with OutOfMemoryError pending) when the JVM cannot allocate it.
 jstring newString(JNIEnv* env, const char* s, std::size_t n);
 jstring newString(JNIEnv* env, const MString& s);
+
+// A new Java String from a NUL-terminated ASCII text the library made itself
+// (digests, identifiers): no validation pass needed.
+jstring newAsciiString(JNIEnv* env, const char* text);
 
 // A new byte[] of n + 1 bytes: the n bytes and a terminating zero.
 jbyteArray newTextBytes(JNIEnv* env, const char* s, std::size_t n);

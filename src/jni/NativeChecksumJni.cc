@@ -15,19 +15,10 @@ QelDigest* digestOf(JNIEnv* env, jint h, const char* where) {
   return engineOf<QelDigest>(env, h, kFamily, where);
 }
 
-// The digest texts are plain ASCII hex: no conversion needed.
-jstring hexString(JNIEnv* env, const char* text) {
-  jstring s = env->NewStringUTF(text);
-  if (s == nullptr) throw JavaExceptionPending{};
-  return s;
-}
-
 // The one-call digest of a Java string, fed piece by piece: the same bytes
 // and result as QelDigest::checksum(text) without a copy of the whole text.
 QelDigest* oneCall(JNIEnv* env, QelDigest* digest, jstring text, const char* where) {
-  if (text == nullptr) {
-    raise(env, "java/lang/NullPointerException", std::string(where) + ": text is null");
-  }
+  if (text == nullptr) raiseNull(env, where, "text");
   digest->initUpdate();
   forEachUtf8Piece(env, text, where, "text",
                    [&](const char* p, std::size_t n) { digest->updateText(p, n); });
@@ -98,7 +89,7 @@ JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_checksum
                                                                                     jint h) {
   static constexpr const char* kWhere = "NativeChecksum.checksum";
   return guarded(env, kWhere, jstring{},
-                 [&] { return hexString(env, digestOf(env, h, kWhere)->checksum()); });
+                 [&] { return newAsciiString(env, digestOf(env, h, kWhere)->checksum()); });
 }
 
 JNIEXPORT jstring JNICALL
@@ -106,7 +97,7 @@ Java_com_corvane_core_util_jni_NativeChecksum_checksum__ILjava_lang_String_2(JNI
                                                                              jint h, jstring text) {
   static constexpr const char* kWhere = "NativeChecksum.checksum";
   return guarded(env, kWhere, jstring{}, [&] {
-    return hexString(env, oneCall(env, digestOf(env, h, kWhere), text, kWhere)->checksum());
+    return newAsciiString(env, oneCall(env, digestOf(env, h, kWhere), text, kWhere)->checksum());
   });
 }
 
@@ -114,7 +105,7 @@ JNIEXPORT jstring JNICALL
 Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__I(JNIEnv* env, jclass, jint h) {
   static constexpr const char* kWhere = "NativeChecksum.shortChecksum";
   return guarded(env, kWhere, jstring{},
-                 [&] { return hexString(env, digestOf(env, h, kWhere)->shortChecksum()); });
+                 [&] { return newAsciiString(env, digestOf(env, h, kWhere)->shortChecksum()); });
 }
 
 JNIEXPORT jstring JNICALL
@@ -123,7 +114,8 @@ Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__ILjava_lang_String_
                                                                                   jstring text) {
   static constexpr const char* kWhere = "NativeChecksum.shortChecksum";
   return guarded(env, kWhere, jstring{}, [&] {
-    return hexString(env, oneCall(env, digestOf(env, h, kWhere), text, kWhere)->shortChecksum());
+    return newAsciiString(env,
+                          oneCall(env, digestOf(env, h, kWhere), text, kWhere)->shortChecksum());
   });
 }
 

@@ -13,13 +13,6 @@ namespace {
 
 constexpr int kGidSize = 16;
 
-// Identifier texts are plain ASCII: no conversion needed.
-jstring uuidString(JNIEnv* env, const qel::UuidText& text) {
-  jstring s = env->NewStringUTF(text.chars);
-  if (s == nullptr) throw JavaExceptionPending{};
-  return s;
-}
-
 jbyteArray gidArray(JNIEnv* env, const unsigned char* gid) {
   jbyteArray a = env->NewByteArray(kGidSize);
   if (a == nullptr) throw JavaExceptionPending{};
@@ -69,7 +62,7 @@ extern "C" {
 JNIEXPORT jstring JNICALL Java_com_corvane_core_zkid_ZKID_getOne(JNIEnv* env, jclass) {
   return guarded(env, "ZKID.getOne", jstring{}, [&]() -> jstring {
     qel::UuidText text;
-    return zkid::getOne(text) ? uuidString(env, text) : nullptr;
+    return zkid::getOne(text) ? newAsciiString(env, text.chars) : nullptr;
   });
 }
 
@@ -83,7 +76,7 @@ JNIEXPORT jobjectArray JNICALL Java_com_corvane_core_zkid_ZKID_getMany(JNIEnv* e
       const int n = count - done < kBatch ? count - done : kBatch;
       zkid::getMany(batch.data(), n);
       for (int i = 0; i < n; ++i, ++done) {
-        if (batch[i].chars[0] != '\0') store(env, array, done, uuidString(env, batch[i]));
+        if (batch[i].chars[0] != '\0') store(env, array, done, newAsciiString(env, batch[i].chars));
       }
     }
     return array;
@@ -137,7 +130,7 @@ JNIEXPORT jstring JNICALL Java_com_corvane_core_zkid_ZKID_stringFromGID(JNIEnv* 
   return guarded(env, "ZKID.stringFromGID", jstring{}, [&]() -> jstring {
     GidArg gid(env, bytes);
     qel::UuidText text;
-    return zkid::stringFromGid(gid.bytes, gid.n, text) ? uuidString(env, text) : nullptr;
+    return zkid::stringFromGid(gid.bytes, gid.n, text) ? newAsciiString(env, text.chars) : nullptr;
   });
 }
 
