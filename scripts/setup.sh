@@ -9,6 +9,7 @@ packages=(
   libbenchmark-dev libssl-dev                     # benchmarks (OpenSSL as a peer)
   clang-format clang-tidy
   locales                                         # charmaps for the Shift-JIS locale test
+  libxml2-dev                                     # the XML log checked by a real parser
 )
 missing=()
 for p in "${packages[@]}"; do

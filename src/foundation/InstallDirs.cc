@@ -1,5 +1,8 @@
 #include "foundation/InstallDirs.h"
 
+#include <mutex>
+#include <string>
+
 #include "foundation/FilePath.h"
 #include "foundation/OSEnv.h"
 #include "foundation/PathFunctions.h"
@@ -10,6 +13,9 @@ using qel::PathStyle;
 namespace {
 
 MString nativeEnv(const char* name) { return OSEnv().getEnv(name); }
+
+std::mutex gDefaultHomeMutex;
+std::string gDefaultHome;
 
 // The path's drive and a colon (when it has a drive), then rest.
 MString withDrive(const FilePath& path, const MString& rest) {
@@ -28,7 +34,18 @@ MString join(const MString& home, const char* name, PathStyle style) {
 }  // namespace
 
 InstallDirs::Surroundings InstallDirs::nativeSurroundings() {
-  return Surroundings{qel::kNativePathStyle, &moduleFileName, &nativeEnv, &fileExists};
+  return Surroundings{qel::kNativePathStyle, &moduleFileName, &nativeEnv, &fileExists,
+                      &InstallDirs::defaultHome};
+}
+
+void InstallDirs::setDefaultHome(const char* home) {
+  std::lock_guard<std::mutex> hold(gDefaultHomeMutex);
+  gDefaultHome = home != nullptr ? home : "";
+}
+
+MString InstallDirs::defaultHome() {
+  std::lock_guard<std::mutex> hold(gDefaultHomeMutex);
+  return MString(gDefaultHome.c_str());
 }
 
 InstallDirs::InstallDirs(int useEnvironment) : InstallDirs(useEnvironment, nativeSurroundings()) {}
@@ -85,7 +102,10 @@ void InstallDirs::resolveOnce() {
   if (useEnvironment_ != 0) {
     home_ = where_.env("ZKHome");
   }
-  if (home_.isEmpty() || useEnvironment_ == 0) {
+  if ((home_.isEmpty() || useEnvironment_ == 0) && where_.defaultHome != nullptr) {
+    home_ = where_.defaultHome();
+  }
+  if (home_.isEmpty()) {
     const MString parent = parentDir(module.dir().cStr(), style);
     home_ = toBackslashes(withDrive(module, parent).cStr(), style);
   }

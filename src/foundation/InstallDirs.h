@@ -2,8 +2,10 @@
 //
 // The installation root (home) is the value of the environment variable
 // ZKHome when the object may consult the environment and the variable is set;
-// otherwise the parent of the directory holding the host process's
-// executable (for C:\jre\bin\java.exe: C:\jre). Below home:
+// otherwise the process's default home when one was set (setDefaultHome: a
+// Java program cannot set ZKHome for itself); otherwise the parent of the
+// directory holding the host process's executable (for C:\jre\bin\java.exe:
+// C:\jre). Below home:
 //   Config   configuration directory  home + separator + "Config"
 //   Lang     message files            home + separator + "Lang"
 //   Log      error logs and traces    home + separator + "Log" when that
@@ -30,16 +32,22 @@ class InstallDirs {
   // What resolution reads, so that it can be run against another system's
   // paths (tests): the executable's path, environment variables (empty text
   // when unset), whether a file or directory exists (1 or 0), and the style
-  // of those paths.
+  // of those paths; optionally the default home (none when null or empty).
   struct Surroundings {
     qel::PathStyle style;
     MString (*moduleFile)();
     MString (*env)(const char* name);
     int (*exists)(const char* path);
+    MString (*defaultHome)() = nullptr;
   };
   // The running process's own: moduleFileName(), OSEnv, fileExists(), native
-  // style.
+  // style, defaultHome().
   static Surroundings nativeSurroundings();
+
+  // The root used when ZKHome does not name one; null or empty clears it.
+  // Objects resolved earlier keep what they found. Thread-safe.
+  static void setDefaultHome(const char* home);
+  static MString defaultHome();
 
   // All texts empty, nothing resolved. useEnvironment non-zero lets ZKHome
   // name the root.

@@ -55,6 +55,16 @@ int toLowerChar(const char* src, char* dst);
 // sign-extended, so values below 0 are never white space.
 bool isSpace(int c);
 
+// True when the current locale's code set is UTF-8.
+bool utf8Locale();
+
+// Decodes the character at p into its Unicode code point and returns its
+// width in bytes: 0 at the terminator (cp untouched), otherwise at least 1.
+// A byte that starts no valid character, an incomplete sequence, or a
+// character the code set cannot name in Unicode gives width 1 and
+// cp = U+FFFD.
+int decodeChar(const char* p, char32_t* cp);
+
 }  // namespace qel::port
 
 #endif  // QEL_PLATFORM_MBCS_H_

@@ -228,4 +228,45 @@ int toLowerChar(const char* src, char* dst) {
 
 bool isSpace(int c) { return c >= 0 && c <= UCHAR_MAX && std::isspace(c) != 0; }
 
+bool utf8Locale() { return currentEncoding() == Encoding::kUtf8; }
+
+int decodeChar(const char* p, char32_t* cp) {
+  constexpr char32_t kReplacement = 0xFFFD;
+  const Encoding enc = currentEncoding();
+  const auto b0 = static_cast<unsigned char>(*p);
+  if (b0 == 0) {
+    return 0;
+  }
+  if (b0 < 0x80) {
+    *cp = b0;
+    return 1;
+  }
+  const Scan sc = scan(p, enc);
+  if (sc.kind != Kind::kValid) {
+    *cp = kReplacement;
+    return 1;
+  }
+  if (enc == Encoding::kUtf8) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    static constexpr unsigned kLeadMask[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t v = u[0] & kLeadMask[sc.width];
+    for (int i = 1; i < sc.width; ++i) {
+      v = (v << 6) | (u[i] & 0x3Fu);
+    }
+    *cp = v;
+    return sc.width;
+  }
+  // glibc's wchar_t holds UCS-4 code points in every locale.
+  std::mbstate_t state{};
+  wchar_t wc = 0;
+  const auto width = static_cast<std::size_t>(sc.width);
+  if (std::mbrtowc(&wc, p, width, &state) != width || wc < 0 || wc > 0x10FFFF ||
+      (wc >= 0xD800 && wc <= 0xDFFF)) {
+    *cp = kReplacement;
+    return 1;
+  }
+  *cp = static_cast<char32_t>(wc);
+  return sc.width;
+}
+
 }  // namespace qel::port

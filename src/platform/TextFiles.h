@@ -1,0 +1,63 @@
+// Plain files for the library's own texts: message files read in, logs and
+// traces written out.
+#ifndef QEL_PLATFORM_TEXTFILES_H_
+#define QEL_PLATFORM_TEXTFILES_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qel::port {
+
+// The end of a line in the platform's text files ("\n" on POSIX, "\r\n" on
+// Windows).
+const char* textLineEnd();
+
+// A regular file opened for reading. Anything else (a directory, a device, a
+// missing file) does not open. Closed by the destructor.
+class InputFile {
+ public:
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool open(const char* path);
+  bool isOpen() const { return fd_ >= 0; }
+  // Bytes read into buf (at most n); 0 at the end of the file; -1 on a read
+  // error.
+  long read(char* buf, std::size_t n);
+
+ private:
+  int fd_ = -1;
+};
+
+// A file written from the start: created (or truncated) with access for its
+// owner only, never through a symbolic link, not inherited by child
+// processes. Closed (and flushed) by the destructor.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool open(const char* path);
+  bool isOpen() const { return stream_ != nullptr; }
+  void close();
+  // False once any write, seek or flush has failed since open().
+  bool good() const { return stream_ != nullptr && good_; }
+  void write(const char* data, std::size_t n);
+  void write(const char* text);
+  // The current write position; -1 on failure.
+  std::int64_t position();
+  void seek(std::int64_t pos);
+  void flush();
+
+ private:
+  void* stream_ = nullptr;  // the runtime's FILE
+  bool good_ = false;
+};
+
+}  // namespace qel::port
+
+#endif  // QEL_PLATFORM_TEXTFILES_H_
