@@ -2,6 +2,7 @@
 #   <prefix>/include/qelLib/*.h
 #   <prefix>/lib/libqelNative.so
 #   <prefix>/lib/cmake/qelNative/qelNative{Config,ConfigVersion,Targets}.cmake
+#   <prefix>/Lang/InfoStrings-English.properties
 # The package defines the imported target qelNative::qelNative. The JNI
 # library is the only shared library of the project, so nothing is installed
 # unless it is built (QEL_BUILD_JAVA=ON).
@@ -21,6 +22,9 @@ if(TARGET qelNative)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/qelLib
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
           FILES_MATCHING PATTERN "*.h")
+  # The message texts, where the library looks for them when the prefix is
+  # its installation root (ZKHome or the default home).
+  install(FILES ${PROJECT_SOURCE_DIR}/Lang/InfoStrings-English.properties DESTINATION Lang)
   install(EXPORT qelNativeTargets
           NAMESPACE qelNative::
           DESTINATION ${QEL_INSTALL_CMAKEDIR})

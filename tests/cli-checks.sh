@@ -18,6 +18,15 @@ expect 900150983cd24fb0d6963f7d28e17f72 md5 abc
 expect 712f904c91 md5 --short abc
 expect "$HOME" env HOME
 
+# Global diagnostic options and switches leave stdout to the command.
+expect 900150983cd24fb0d6963f7d28e17f72 --trace --log-to-file md5 abc
+QEL_TRACE=1 expect 900150983cd24fb0d6963f7d28e17f72 md5 abc
+QEL_TRACE=1 expect 900150983cd24fb0d6963f7d28e17f72 --trace md5 abc
+help=$(qel --help)
+for opt in --trace --log-to-file; do
+  grep -q -- "^  $opt " <<<"$help" || fail "--help does not list $opt"
+done
+
 # A large binary file, a text file and an all-ASCII file of every length mod 4.
 head -c 5000003 /dev/urandom >"$tmp/big.bin"
 for f in "$tmp/big.bin" "$0"; do

@@ -1,10 +1,23 @@
 #include "binding/HandleTable.h"
 
+#include <cstdio>
 #include <new>
+
+#include "diagnostics/Debug.h"
 
 namespace qel {
 
 namespace {
+
+// A progress line for the trace: engines opened and closed from Java are the
+// library's units of work. Composed only while the trace is on.
+void traceEngine(const char* what, EngineFamily family, std::int32_t handle) {
+  if (!Debug::isOn()) return;
+  char line[96];
+  std::snprintf(line, sizeof line, "%s %s engine, handle %d", what, familyClassName(family),
+                static_cast<int>(handle));
+  Debug::trace(line, 2);
+}
 
 constexpr std::uint32_t kLive = 1;
 
@@ -60,6 +73,7 @@ std::int32_t HandleTable::add(EngineFamily family, void* engine, Deleter deleter
   if (engine == nullptr) return 0;
   std::uint32_t index = 0;
   Slot* slot = nullptr;
+  std::int32_t handle = 0;
   try {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!freeSlots_.empty()) {
@@ -82,11 +96,13 @@ std::int32_t HandleTable::add(EngineFamily family, void* engine, Deleter deleter
     slot->deleter = deleter;
     slot->state.store(stateOf(generation, family, true), std::memory_order_release);
     ++live_;
-    return static_cast<std::int32_t>((generation << kSlotBits) | index);
+    handle = static_cast<std::int32_t>((generation << kSlotBits) | index);
   } catch (...) {
     deleter(engine);
     throw;
   }
+  traceEngine("Opened", family, handle);
+  return handle;
 }
 
 void* HandleTable::find(std::int32_t handle, EngineFamily family) const {
@@ -139,6 +155,7 @@ HandleTable::RemoveResult HandleTable::remove(std::int32_t handle, EngineFamily 
   // Destroyed outside the lock: an engine's destructor may take a while
   // (a process manager closing its handles, say).
   deleter(engine);
+  traceEngine("Closed", family, handle);
   return RemoveResult::kRemoved;
 }
 

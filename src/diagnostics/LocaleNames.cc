@@ -13,28 +13,28 @@ struct NamePair {
 };
 
 constexpr NamePair kLanguages[] = {
-    {"ar", "Arabic"},     {"cs", "Czech"},     {"da", "Danish"},     {"de", "German"},
-    {"el", "Greek"},      {"en", "English"},   {"es", "Spanish"},    {"fi", "Finnish"},
-    {"fr", "French"},     {"he", "Hebrew"},    {"hu", "Hungarian"},  {"it", "Italian"},
-    {"ja", "Japanese"},   {"ko", "Korean"},    {"nb", "Norwegian"},  {"nl", "Dutch"},
-    {"no", "Norwegian"},  {"pl", "Polish"},    {"pt", "Portuguese"}, {"ru", "Russian"},
-    {"sk", "Slovak"},     {"sv", "Swedish"},   {"th", "Thai"},       {"tr", "Turkish"},
-    {"uk", "Ukrainian"},  {"zh", "Chinese"},
+    {"ar", "Arabic"},    {"cs", "Czech"},   {"da", "Danish"},     {"de", "German"},
+    {"el", "Greek"},     {"en", "English"}, {"es", "Spanish"},    {"fi", "Finnish"},
+    {"fr", "French"},    {"he", "Hebrew"},  {"hu", "Hungarian"},  {"it", "Italian"},
+    {"ja", "Japanese"},  {"ko", "Korean"},  {"nb", "Norwegian"},  {"nl", "Dutch"},
+    {"no", "Norwegian"}, {"pl", "Polish"},  {"pt", "Portuguese"}, {"ru", "Russian"},
+    {"sk", "Slovak"},    {"sv", "Swedish"}, {"th", "Thai"},       {"tr", "Turkish"},
+    {"uk", "Ukrainian"}, {"zh", "Chinese"},
 };
 
 constexpr NamePair kCountries[] = {
-    {"AT", "Austria"},        {"AU", "Australia"},      {"BE", "Belgium"},
-    {"BR", "Brazil"},         {"CA", "Canada"},         {"CH", "Switzerland"},
-    {"CN", "China"},          {"CZ", "Czech Republic"}, {"DE", "Germany"},
-    {"DK", "Denmark"},        {"ES", "Spain"},          {"FI", "Finland"},
-    {"FR", "France"},         {"GB", "United Kingdom"}, {"GR", "Greece"},
-    {"HU", "Hungary"},        {"IE", "Ireland"},        {"IL", "Israel"},
-    {"IN", "India"},          {"IT", "Italy"},          {"JP", "Japan"},
-    {"KR", "Korea"},          {"LU", "Luxembourg"},     {"MX", "Mexico"},
-    {"NL", "Netherlands"},    {"NO", "Norway"},         {"NZ", "New Zealand"},
-    {"PL", "Poland"},         {"PT", "Portugal"},       {"RU", "Russia"},
-    {"SE", "Sweden"},         {"SK", "Slovakia"},       {"TR", "Turkey"},
-    {"TW", "Taiwan"},         {"UA", "Ukraine"},        {"US", "United States"},
+    {"AT", "Austria"},      {"AU", "Australia"},      {"BE", "Belgium"},
+    {"BR", "Brazil"},       {"CA", "Canada"},         {"CH", "Switzerland"},
+    {"CN", "China"},        {"CZ", "Czech Republic"}, {"DE", "Germany"},
+    {"DK", "Denmark"},      {"ES", "Spain"},          {"FI", "Finland"},
+    {"FR", "France"},       {"GB", "United Kingdom"}, {"GR", "Greece"},
+    {"HU", "Hungary"},      {"IE", "Ireland"},        {"IL", "Israel"},
+    {"IN", "India"},        {"IT", "Italy"},          {"JP", "Japan"},
+    {"KR", "Korea"},        {"LU", "Luxembourg"},     {"MX", "Mexico"},
+    {"NL", "Netherlands"},  {"NO", "Norway"},         {"NZ", "New Zealand"},
+    {"PL", "Poland"},       {"PT", "Portugal"},       {"RU", "Russia"},
+    {"SE", "Sweden"},       {"SK", "Slovakia"},       {"TR", "Turkey"},
+    {"TW", "Taiwan"},       {"UA", "Ukraine"},        {"US", "United States"},
     {"ZA", "South Africa"},
 };
 

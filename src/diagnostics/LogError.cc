@@ -19,8 +19,8 @@
 #include "platform/TextFiles.h"
 #include "qelLib/qelTerminate.h"
 
-using qel::MutexLock;
 using qel::errorLogMutex;
+using qel::MutexLock;
 
 namespace {
 

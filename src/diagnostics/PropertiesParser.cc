@@ -15,7 +15,8 @@ void PropertiesParser::feed(const char* data, std::size_t n) {
   const char* p = data;
   const char* end = data + n;
   while (p < end) {
-    const auto* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const auto* nl =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const char* stop = nl != nullptr ? nl : end;
     const std::size_t piece = static_cast<std::size_t>(stop - p);
     sawBytes_ = sawBytes_ || piece > 0;

@@ -37,7 +37,8 @@ TEST_F(DebugTest, LinesOnStandardError) {
   Debug::traceExit("ProcessMgt::executeProc", 3);
   EXPECT_EQ(errno, EACCES) << "tracing changed the last system error";
   const std::string out = testing::internal::GetCapturedStderr();
-  const std::string stamp = R"(\d\d:\d\d:\d\d\.\d{3}\|)" + std::string(threadIdText().cStr()) + R"(\|)";
+  const std::string stamp =
+      R"(\d\d:\d\d:\d\d\.\d{3}\|)" + std::string(threadIdText().cStr()) + R"(\|)";
   const std::regex want(stamp + "-{32}> ProcessMgt::executeProc\n" + stamp +
                         "Creating Process as DEFAULT User\\.\n" + stamp +
                         "<-{32} ProcessMgt::executeProc\n");
@@ -53,7 +54,8 @@ TEST_F(DebugTest, TraceFileInTheLogDirectory) {
   Debug::trace("second", 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   const std::string path = Debug::traceFilePath().cStr();
-  EXPECT_TRUE(std::regex_match(path, std::regex(tree_.path("Log") + "/Debug-.+-\\d{8}-\\d{6}\\.dbg")))
+  EXPECT_TRUE(
+      std::regex_match(path, std::regex(tree_.path("Log") + "/Debug-.+-\\d{8}-\\d{6}\\.dbg")))
       << path;
   EXPECT_TRUE(std::regex_match(slurp(path), std::regex("\\S+\\|first\n\\S+\\|second\n")));
 }
@@ -69,8 +71,8 @@ TEST_F(DebugTest, UncreatableTraceFileIsReportedOnceThenSilent) {
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(err, "");
-  const std::regex once("[^\n]*\nClass: Debug  Method: debugToFile\nThe file " +
-                        tree_.path("Log") + "/Debug-[^/\n]+\\.dbg could not be created\\.\n\n");
+  const std::regex once("[^\n]*\nClass: Debug  Method: debugToFile\nThe file " + tree_.path("Log") +
+                        "/Debug-[^/\n]+\\.dbg could not be created\\.\n\n");
   EXPECT_TRUE(std::regex_match(out, once)) << out;
 }
 

@@ -78,8 +78,8 @@ TEST_F(LogErrorTest, PendingStateRules) {
   errno = EACCES;
   log.setOSError(-1).logOSError(-1);
   log.logAppError();
-  const std::string want = "explicit\nThe file f could not be created.\n" +
-                           std::string(std::strerror(EACCES)) + "\n\n";
+  const std::string want =
+      "explicit\nThe file f could not be created.\n" + std::string(std::strerror(EACCES)) + "\n\n";
   EXPECT_EQ(testing::internal::GetCapturedStdout(), want);
 }
 
@@ -102,7 +102,8 @@ TEST_F(LogErrorTest, XmlLogIsWellFormedAfterEveryReport) {
   LogError log("Cls", "meth");
   log.setMessage("a <b> & c").logAppError();
   const std::string path = LogError::logFilePath().cStr();
-  EXPECT_TRUE(std::regex_match(path, std::regex(tree_.path("Log") + "/[^$/]+\\$Unknown\\$[^$/]*\\$\\d{14}\\.xml")))
+  EXPECT_TRUE(std::regex_match(
+      path, std::regex(tree_.path("Log") + "/[^$/]+\\$Unknown\\$[^$/]*\\$\\d{14}\\.xml")))
       << path;
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -115,7 +116,8 @@ TEST_F(LogErrorTest, XmlLogIsWellFormedAfterEveryReport) {
 
   log.setMessageKey("ERR_FileCreate").addArgument("x\x01y\xff").logAppError();
   xml = slurp(path);
-  EXPECT_EQ(parsedEntries(xml).at(1), "(Cls.meth)The file x\xef\xbf\xbdy\xef\xbf\xbd could not be created.");
+  EXPECT_EQ(parsedEntries(xml).at(1),
+            "(Cls.meth)The file x\xef\xbf\xbdy\xef\xbf\xbd could not be created.");
   for (int i = 2; i < 100; ++i) {
     log.setMessage(std::to_string(i).c_str()).logAppError();
     ASSERT_EQ(parsedEntries(slurp(path)).size(), static_cast<std::size_t>(i + 1));
@@ -145,7 +147,8 @@ TEST_F(LogErrorTest, ConcurrentReportsKeepTheirOwnKeysAndArguments) {
   EXPECT_EQ(entries.size(), static_cast<std::size_t>(kThreads * kReports));
   EXPECT_EQ(distinct.size(), entries.size());
   for (const std::string& e : entries) {
-    EXPECT_TRUE(std::regex_match(e, std::regex(R"(\(T\.run\)The file \d-\d+ could not be created\.)")))
+    EXPECT_TRUE(
+        std::regex_match(e, std::regex(R"(\(T\.run\)The file \d-\d+ could not be created\.)")))
         << e;
   }
 }

@@ -15,7 +15,8 @@ namespace {
 using qel::testing::ScopedEnv;
 using qel::testing::TempTree;
 
-MHashTable<MString, MString>* tableOf(std::initializer_list<std::pair<const char*, const char*>> pairs) {
+MHashTable<MString, MString>* tableOf(
+    std::initializer_list<std::pair<const char*, const char*>> pairs) {
   auto* table = new MHashTable<MString, MString>(50);
   for (const auto& p : pairs) table->insertElement(MString(p.first), new MString(p.second));
   return table;

@@ -47,7 +47,9 @@ TEST(PropertiesParserTest, LineFormat) {
       {"zero byte ends the line", std::string("a=1\0junk\nb=2\n", 14), {{"a", "1"}, {"b", "2"}}},
       {"binary bytes kept", "k=\x01\xff\xfe\n", {{"k", "\x01\xff\xfe"}}},
       // A long line keeps its first 511 bytes; its tail never becomes a line.
-      {"long line cut", "k=" + longValue + "=tail\nz=1\n", {{"k", longValue.substr(0, 509)}, {"z", "1"}}},
+      {"long line cut",
+       "k=" + longValue + "=tail\nz=1\n",
+       {{"k", longValue.substr(0, 509)}, {"z", "1"}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse(c.text), c.want) << c.name;

@@ -1,5 +1,6 @@
 package com.corvane.qel.cli;
 
+import com.corvane.core.util.jni.NativeSettings;
 import java.io.PrintStream;
 import java.util.Arrays;
 import java.util.LinkedHashMap;
@@ -8,7 +9,9 @@ import java.util.Map;
 
 /**
  * The {@code qel} command-line tool: one subcommand per service of the native library, and
- * {@code demo}, a short tour of all of them.
+ * {@code demo}, a short tour of all of them. Global options before the subcommand switch on
+ * the native library's diagnostics; the system property {@value #HOME_PROPERTY} names the
+ * installation root whose {@code Lang} directory holds the message files.
  */
 public final class Qel {
   /** A subcommand: its usage line and what it does with its arguments. */
@@ -30,7 +33,23 @@ public final class Qel {
     }
   }
 
+  /** System property naming the installation root (bin/qel sets it). */
+  static final String HOME_PROPERTY = "qel.home";
+
   private static final Map<String, Command> COMMANDS = new LinkedHashMap<>();
+
+  /** A global option: its line in the help and the native diagnostic it switches on. */
+  private static final class Option {
+    final String summary;
+    final Runnable action;
+
+    Option(String summary, Runnable action) {
+      this.summary = summary;
+      this.action = action;
+    }
+  }
+
+  private static final Map<String, Option> OPTIONS = new LinkedHashMap<>();
 
   static {
     CypherCommands.register(COMMANDS);
@@ -38,6 +57,10 @@ public final class Qel {
     RandomCommands.register(COMMANDS);
     IdentityCommands.register(COMMANDS);
     COMMANDS.put("demo", new Demo());
+    OPTIONS.put("--trace", new Option("trace the native library on standard error",
+        () -> NativeSettings.setTrace(true)));
+    OPTIONS.put("--log-to-file", new Option("native error reports into an XML log file",
+        () -> NativeSettings.setLogToFile(true)));
   }
 
   private Qel() {}
@@ -45,13 +68,25 @@ public final class Qel {
   /**
    * Runs one subcommand.
    *
-   * @param args the subcommand and its arguments
+   * @param args global options, then the subcommand and its arguments
    */
   public static void main(String[] args) {
+    String home = System.getProperty(HOME_PROPERTY);
+    if (home != null && !home.isEmpty()) {
+      NativeSettings.setInstallRoot(home);
+    }
     System.exit(run(Arrays.asList(args), System.out, System.err));
   }
 
   static int run(List<String> args, PrintStream out, PrintStream err) {
+    int first = 0;
+    while (first < args.size() && OPTIONS.containsKey(args.get(first))) {
+      OPTIONS.get(args.get(first++)).action.run();
+    }
+    return runCommand(args.subList(first, args.size()), out, err);
+  }
+
+  private static int runCommand(List<String> args, PrintStream out, PrintStream err) {
     if (args.isEmpty() || args.get(0).equals("--help") || args.get(0).equals("-h")
         || args.get(0).equals("help")) {
       printHelp(args.isEmpty() ? err : out);
@@ -80,7 +115,10 @@ public final class Qel {
   }
 
   private static void printHelp(PrintStream out) {
-    out.println("usage: qel COMMAND [ARGS]");
+    out.println("usage: qel [OPTIONS] COMMAND [ARGS]");
+    out.println();
+    out.println("options:");
+    OPTIONS.forEach((name, option) -> out.printf("  %-34s %s%n", name, option.summary));
     out.println();
     out.println("commands:");
     for (Command c : COMMANDS.values()) {

@@ -1,0 +1,171 @@
+package com.corvane.core.util.jni;
+
+import java.util.Objects;
+
+/**
+ * The process-wide diagnostic switches of the native library.
+ *
+ * <p>Every switch starts off unless the environment switched it on when the library loaded:
+ * {@code QEL_TRACE}, {@code QEL_TRACE_TO_FILE}, {@code QEL_LOG_TO_FILE} and {@code
+ * QEL_BRIEF_CONSOLE} turn on with {@code 1}, {@code true}, {@code yes} or {@code on} (any
+ * case); {@code QEL_APP_NAME} gives the application name. The setters here change them later.
+ *
+ * <p>A switch belongs to the process, not to a caller: it holds for every user of the native
+ * library in this JVM. Every method may be called from any thread.
+ */
+public final class NativeSettings {
+  static {
+    NativeLibrary.load();
+  }
+
+  private NativeSettings() {}
+
+  /**
+   * Turns the native library's diagnostic trace on or off. While it is on, trace lines (time
+   * of day, thread id and text) go to the process's standard error stream, or into a trace
+   * file when {@link #setTraceToFile(boolean) trace to file} is on. Starts as {@code
+   * QEL_TRACE} says.
+   *
+   * @param on whether to trace
+   */
+  public static void setTrace(boolean on) {
+    nativeSetTrace(on);
+  }
+
+  /**
+   * Whether the diagnostic trace is on.
+   *
+   * @return the current setting
+   */
+  public static boolean isTraceOn() {
+    return nativeIsTraceOn();
+  }
+
+  /**
+   * Sends trace lines into a trace file in the log directory instead of standard error. The
+   * file ({@code Debug-<executable>-<date>-<time>.dbg}) is created by the first line written
+   * while the trace is on. Starts as {@code QEL_TRACE_TO_FILE} says.
+   *
+   * @param on whether trace lines go to a file
+   */
+  public static void setTraceToFile(boolean on) {
+    nativeSetTraceToFile(on);
+  }
+
+  /**
+   * Whether trace lines go to a trace file.
+   *
+   * @return the current setting
+   */
+  public static boolean isTraceToFile() {
+    return nativeIsTraceToFile();
+  }
+
+  /**
+   * Sends the native library's error reports into an XML log file in the log directory
+   * instead of standard output. The file's name holds the user, the {@link
+   * #setApplicationName(String) application name}, the host and the time of the first report.
+   * Starts as {@code QEL_LOG_TO_FILE} says.
+   *
+   * @param on whether error reports go to the XML log
+   */
+  public static void setLogToFile(boolean on) {
+    nativeSetLogToFile(on);
+  }
+
+  /**
+   * Whether error reports go to the XML log.
+   *
+   * @return the current setting
+   */
+  public static boolean isLogToFile() {
+    return nativeIsLogToFile();
+  }
+
+  /**
+   * Shortens error reports on standard output to their texts, without the time and the
+   * failing class and method. Starts as {@code QEL_BRIEF_CONSOLE} says.
+   *
+   * @param on whether console reports are brief
+   */
+  public static void setBriefConsole(boolean on) {
+    nativeSetBriefConsole(on);
+  }
+
+  /**
+   * Whether error reports on standard output are brief.
+   *
+   * @return the current setting
+   */
+  public static boolean isBriefConsole() {
+    return nativeIsBriefConsole();
+  }
+
+  /**
+   * Sets the application name that the XML log's file name carries. Path separators ({@code
+   * /} and {@code \}) become {@code _}. A log file already open keeps its name. Starts as
+   * {@code QEL_APP_NAME} says, else {@code "Unknown"}.
+   *
+   * @param name the name; the empty string restores {@code "Unknown"}
+   * @throws NullPointerException when {@code name} is null
+   */
+  public static void setApplicationName(String name) {
+    nativeSetApplicationName(Objects.requireNonNull(name, "name"));
+  }
+
+  /**
+   * The application name in the XML log's file name.
+   *
+   * @return the name, {@code "Unknown"} when none was set
+   */
+  public static String getApplicationName() {
+    return nativeApplicationName();
+  }
+
+  /**
+   * Sets the installation root used when the environment variable {@code ZKHome} is not set:
+   * its {@code Lang} directory holds the message files and its {@code Log} directory, when it
+   * exists, receives error logs and trace files. Without either, the root is the parent of the
+   * directory holding the process's executable. A directory already looked up (a message table
+   * already loaded, a log file already open) is not looked up again.
+   *
+   * @param root the root directory; {@code null} or empty clears it
+   */
+  public static void setInstallRoot(String root) {
+    nativeSetInstallRoot(root == null ? "" : root);
+  }
+
+  /**
+   * The installation root set by {@link #setInstallRoot(String)}.
+   *
+   * @return the root, or {@code null} when none is set
+   */
+  public static String getInstallRoot() {
+    String root = nativeInstallRoot();
+    return root.isEmpty() ? null : root;
+  }
+
+  private static native void nativeSetTrace(boolean on);
+
+  private static native boolean nativeIsTraceOn();
+
+  private static native void nativeSetTraceToFile(boolean on);
+
+  private static native boolean nativeIsTraceToFile();
+
+  private static native void nativeSetLogToFile(boolean on);
+
+  private static native boolean nativeIsLogToFile();
+
+  private static native void nativeSetBriefConsole(boolean on);
+
+  private static native boolean nativeIsBriefConsole();
+
+  private static native void nativeSetApplicationName(String name);
+
+  private static native String nativeApplicationName();
+
+  private static native void nativeSetInstallRoot(String root);
+
+  private static native String nativeInstallRoot();
+}
