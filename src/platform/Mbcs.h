@@ -16,6 +16,7 @@
 #define QEL_PLATFORM_MBCS_H_
 
 #include <cstddef>
+#include <string>
 
 namespace qel::port {
 
@@ -64,6 +65,10 @@ bool utf8Locale();
 // character the code set cannot name in Unicode gives width 1 and
 // cp = U+FFFD.
 int decodeChar(const char* p, char32_t* cp);
+
+// Appends the code point in the current locale's code set to out, or "?"
+// when the code set cannot hold it.
+void appendChar(char32_t cp, std::string& out);
 
 }  // namespace qel::port
 

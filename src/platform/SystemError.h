@@ -25,6 +25,8 @@ class PreservedSystemError {
   PreservedSystemError(const PreservedSystemError&) = delete;
   PreservedSystemError& operator=(const PreservedSystemError&) = delete;
 
+  std::uint32_t code() const { return code_; }
+
  private:
   std::uint32_t code_;
 };

@@ -269,4 +269,20 @@ int decodeChar(const char* p, char32_t* cp) {
   return sc.width;
 }
 
+void appendChar(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+    return;
+  }
+  char buf[MB_LEN_MAX];
+  std::mbstate_t state{};
+  // glibc's wchar_t holds UCS-4 code points in every locale.
+  const std::size_t n = std::wcrtomb(buf, static_cast<wchar_t>(cp), &state);
+  if (n == static_cast<std::size_t>(-1)) {
+    out += '?';
+  } else {
+    out.append(buf, n);
+  }
+}
+
 }  // namespace qel::port

@@ -1,0 +1,112 @@
+#include "binding/JavaText.h"
+
+#include "platform/Mbcs.h"
+
+namespace qel {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void appendUtf8(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Decodes one modified UTF-8 unit (a code point or a surrogate) at s[i] and
+// advances i; an invalid byte is U+FFFD and advances by one.
+char32_t decodeUnit(const unsigned char* s, std::size_t n, std::size_t& i) {
+  const unsigned char b0 = s[i];
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  if ((b0 & 0xE0) == 0xC0 && i + 1 < n && isContinuation(s[i + 1])) {
+    const char32_t cp = (char32_t{b0 & 0x1Fu} << 6) | (s[i + 1] & 0x3Fu);
+    if (cp >= 0x80 || cp == 0) {  // C0 80 is U+0000; other overlong forms are not text
+      i += 2;
+      return cp;
+    }
+  } else if ((b0 & 0xF0) == 0xE0 && i + 2 < n && isContinuation(s[i + 1]) &&
+             isContinuation(s[i + 2])) {
+    const char32_t cp =
+        (char32_t{b0 & 0x0Fu} << 12) | (char32_t{s[i + 1] & 0x3Fu} << 6) | (s[i + 2] & 0x3Fu);
+    if (cp >= 0x800) {
+      i += 3;
+      return cp;
+    }
+  }
+  ++i;
+  return kReplacement;
+}
+
+bool isHighSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDBFF; }
+bool isLowSurrogate(char32_t cp) { return cp >= 0xDC00 && cp <= 0xDFFF; }
+
+// Calls emit(code point) for every character of s[0, n), pairing surrogates.
+template <class Emit>
+void forEachCodePoint(const char* text, std::size_t n, Emit&& emit) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text);
+  std::size_t i = 0;
+  while (i < n) {
+    char32_t cp = decodeUnit(s, n, i);
+    if (isHighSurrogate(cp)) {
+      std::size_t next = i;
+      const char32_t low = next < n ? decodeUnit(s, n, next) : 0;
+      if (isLowSurrogate(low)) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        i = next;
+      } else {
+        cp = kReplacement;
+      }
+    } else if (isLowSurrogate(cp)) {
+      cp = kReplacement;
+    }
+    emit(cp);
+  }
+}
+
+}  // namespace
+
+std::string modifiedUtf8ToUtf8(const char* s, std::size_t n) {
+  std::string out;
+  out.reserve(n);
+  forEachCodePoint(s, n, [&out](char32_t cp) { appendUtf8(cp, out); });
+  return out;
+}
+
+std::string javaTextToNative(const char* s, std::size_t n) {
+  std::string out;
+  out.reserve(n);
+  const bool utf8 = port::utf8Locale();
+  bool ended = false;
+  forEachCodePoint(s, n, [&](char32_t cp) {
+    if (ended || cp == 0) {
+      ended = true;
+      return;
+    }
+    if (utf8) {
+      appendUtf8(cp, out);
+    } else {
+      port::appendChar(cp, out);
+    }
+  });
+  return out;
+}
+
+}  // namespace qel

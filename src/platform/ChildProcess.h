@@ -1,0 +1,84 @@
+// ChildProcess: starting a program as a child process, waiting for it with a
+// time limit and ending it.
+//
+// The program file is executed as named (no shell, no PATH search); the
+// child gets default signal dispositions, an empty signal mask, this
+// process's standard input, output and error and no other descriptor, and
+// the working directory when one is given. Starting never duplicates this
+// process's address space (the JVM's heap may be large).
+//
+// A waited-for child is observed through a handle owned by its ChildProcess
+// until close(); a detached child is never this process's to reap, so no
+// zombie stays behind. Nothing here installs signal handlers or reaps
+// children it did not start.
+//
+// Failures set the calling thread's last system error (SystemError.h).
+#ifndef QEL_PLATFORM_CHILDPROCESS_H_
+#define QEL_PLATFORM_CHILDPROCESS_H_
+
+#include <cstdint>
+
+namespace qel::port {
+
+struct SpawnRequest {
+  const char* program = nullptr;           // the file to execute
+  const char* const* argv = nullptr;       // null-terminated; argv[0] is the program name
+  const char* const* envp = nullptr;       // null: this process's environment
+  const char* workingDirectory = nullptr;  // null: this process's
+  bool newProcessGroup = false;            // the child leads a process group of its own
+  bool detached = false;                   // own session; not observed after the start
+  // Windows priority class bits (0x20 normal: the inherited priority). POSIX
+  // sets the nice value absolutely: idle 19, below normal 10, above normal
+  // -7, high -14, realtime -20.
+  std::uint32_t priorityClass = 0x20;
+};
+
+class ChildProcess {
+ public:
+  enum class WaitResult { kExited, kTimedOut, kFailed };
+  enum class KillResult { kKilled, kAlreadyEnded, kFailed };
+
+  static constexpr std::uint32_t kNoTimeLimit = 0xFFFFFFFF;
+
+  ChildProcess() = default;
+  ~ChildProcess() { close(); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Starts the program. False when it could not be started (the last system
+  // error says why; nothing is left behind). priorityRefused tells whether
+  // the child was started without the priority it asked for (its error is
+  // then the last system error after a successful start).
+  bool spawn(const SpawnRequest& request, bool* priorityRefused);
+
+  // Waits until the child ends or timeoutMs milliseconds pass (kNoTimeLimit:
+  // forever). kExited gives the exit code: the program's status, or 128 plus
+  // the signal that ended it.
+  WaitResult wait(std::uint32_t timeoutMs, std::uint32_t* exitCode);
+
+  // Ends the child at once (with exitCode where the system records one), and
+  // with it its process group when it leads one. A child already ended is
+  // kAlreadyEnded. The child is not reaped: wait() or close() does that.
+  KillResult kill(std::uint32_t exitCode);
+
+  // Releases the child: one that was killed or has ended is reaped; one
+  // that still runs runs on.
+  void close();
+
+  std::uint32_t processId() const { return processId_; }
+  std::uint32_t threadId() const { return threadId_; }
+  bool isOpen() const { return handle_ >= 0; }
+
+ private:
+  std::intptr_t handle_ = -1;  // process handle; -1 when none
+  std::uint32_t processId_ = 0;
+  std::uint32_t threadId_ = 0;
+  bool leadsGroup_ = false;
+  bool ended_ = false;   // reaped: its exit status has been read
+  bool killed_ = false;  // kill() succeeded and it is not yet reaped
+  std::uint32_t exitCode_ = 0;
+};
+
+}  // namespace qel::port
+
+#endif  // QEL_PLATFORM_CHILDPROCESS_H_
