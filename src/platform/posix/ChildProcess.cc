@@ -16,6 +16,7 @@
 // never becomes a zombie of ours. Nothing here waits for "any child".
 #include "platform/ChildProcess.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -53,6 +54,24 @@ namespace {
 
 constexpr std::size_t kChildStackBytes = 64 * 1024;
 
+using CloneFunction = int (*)(int (*)(void*), void*, int, void*, ...);
+
+// glibc's clone. ThreadSanitizer intercepts clone and treats every call as
+// a fork, re-initialising its state in what is, with CLONE_VM, our own
+// memory; its builds go to the C library directly.
+CloneFunction realClone() {
+#if defined(__SANITIZE_THREAD__)
+  static const CloneFunction fn = [] {
+    void* libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    void* sym = libc != nullptr ? dlsym(libc, "clone") : nullptr;
+    return sym != nullptr ? reinterpret_cast<CloneFunction>(sym) : &clone;
+  }();
+  return fn;
+#else
+  return &clone;
+#endif
+}
+
 // Written by the children before they exec or exit, read by the parent
 // after it resumes (the kernel orders the two: the parent sleeps until the
 // child has left its memory).
@@ -65,6 +84,7 @@ struct ChildRecord {
   bool setPriority;
   int priority;
   char* programStack;  // top of the detached program's stack
+  CloneFunction clone;
   volatile int error;
   volatile int priorityError;
   volatile pid_t programPid;
@@ -158,7 +178,7 @@ QEL_CHILD_CODE int intermediateMain(void* arg) {
   auto* r = static_cast<ChildRecord*>(arg);
   resetSignals();
   const pid_t pid =
-      clone(detachedProgramMain, r->programStack, CLONE_VM | CLONE_VFORK | SIGCHLD, r);
+      r->clone(detachedProgramMain, r->programStack, CLONE_VM | CLONE_VFORK | SIGCHLD, r);
   if (pid == -1) {
     childFail(r, errno);
   }
@@ -271,6 +291,7 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
   record.newProcessGroup = request.newProcessGroup;
   record.setPriority = niceValueOf(request.priorityClass, &record.priority);
   record.programStack = request.detached ? stacks.top(1) : nullptr;
+  record.clone = realClone();
 
   int pidfd = -1;
   pid_t pid = -1;
@@ -278,10 +299,11 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
   {
     AllSignalsBlocked blocked;
     if (request.detached) {
-      pid = clone(intermediateMain, stacks.top(0), CLONE_VM | CLONE_VFORK | SIGCHLD, &record);
+      pid =
+          record.clone(intermediateMain, stacks.top(0), CLONE_VM | CLONE_VFORK | SIGCHLD, &record);
     } else {
-      pid = clone(waitedChildMain, stacks.top(0), CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD,
-                  &record, &pidfd);
+      pid = record.clone(waitedChildMain, stacks.top(0),
+                         CLONE_VM | CLONE_VFORK | CLONE_PIDFD | SIGCHLD, &record, &pidfd);
     }
     cloneError = pid == -1 ? errno : 0;
   }
