@@ -33,7 +33,9 @@
 #include "qelLib/MString.h"
 #include "qelLib/MutexMgt.h"
 
-class ProcessMgt {
+// Members keep the order of the configuration they describe, not the tightest
+// packing: one object per launcher, so the padding does not matter.
+class ProcessMgt {  // NOLINT(clang-analyzer-optin.performance.Padding)
  public:
   // Progress of the current or last launch; the value is the state's number.
   enum ProcState : unsigned {

@@ -52,7 +52,7 @@ namespace qel::port {
 
 namespace {
 
-constexpr std::size_t kChildStackBytes = 64 * 1024;
+constexpr std::size_t kChildStackBytes = std::size_t{64} * 1024;
 
 using CloneFunction = int (*)(int (*)(void*), void*, int, void*, ...);
 
