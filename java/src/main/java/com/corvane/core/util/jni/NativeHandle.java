@@ -13,6 +13,12 @@ import java.util.function.IntConsumer;
  * <p>Owners call {@link #get(String)} while holding their own monitor, and {@link #close()}
  * under the same monitor, so an engine is never closed while one of its calls runs (the
  * monitor also keeps the owner reachable for the duration of the call).
+ *
+ * <p>A call that must run outside the owner's monitor (one that blocks for long) brackets
+ * itself with {@link #pin(String)} and {@link #unpin()} instead, and keeps the owner reachable
+ * until it returns. {@link #close()} while the handle is pinned marks it closed at once (later
+ * calls throw, {@link #isOpen()} is false) and the last {@link #unpin()} frees the engine:
+ * never under a running call.
  */
 final class NativeHandle {
   private static final Cleaner CLEANER = Cleaner.create();
@@ -20,6 +26,8 @@ final class NativeHandle {
   private final String className;
   private final Release release;
   private final Cleaner.Cleanable cleanable;
+  private volatile boolean closed;
+  private int pins;  // guarded by this
 
   private static final class Release implements Runnable {
     private final IntConsumer closer;
@@ -66,18 +74,49 @@ final class NativeHandle {
    */
   int get(String method) {
     int h = release.handle();
-    if (h == 0) {
+    if (h == 0 || closed) {
       throw new IllegalStateException(className + "." + method + ": already closed");
     }
     return h;
   }
 
-  boolean isOpen() {
-    return release.handle() != 0;
+  /**
+   * The live handle, for a call of {@code method} that runs outside the owner's monitor; the
+   * engine stays allocated until the matching {@link #unpin()}.
+   *
+   * @throws IllegalStateException after {@link #close()}
+   */
+  synchronized int pin(String method) {
+    int h = get(method);
+    pins++;
+    return h;
   }
 
-  /** Closes the engine; later calls do nothing. */
+  /** Ends a pinned call; frees the engine when it was closed meanwhile. */
+  void unpin() {
+    synchronized (this) {
+      if (--pins > 0 || !closed) {
+        return;
+      }
+    }
+    cleanable.clean();
+  }
+
+  boolean isOpen() {
+    return !closed && release.handle() != 0;
+  }
+
+  /**
+   * Closes the engine, or, while a pinned call runs, marks it closed and leaves the freeing to
+   * the last {@link #unpin()}; later calls do nothing.
+   */
   void close() {
+    synchronized (this) {
+      closed = true;
+      if (pins > 0) {
+        return;
+      }
+    }
     cleanable.clean();
   }
 }

@@ -1,0 +1,485 @@
+package com.corvane.core.util.jni;
+
+import java.lang.ref.Reference;
+import java.time.Duration;
+import java.util.Arrays;
+import java.util.List;
+import java.util.Objects;
+
+/**
+ * Starts one external program at a time and, in the waiting model, waits for it with an
+ * optional time limit.
+ *
+ * <p>The program file named by {@link #setProcessName(String)} is executed directly: no shell
+ * runs and {@code PATH} is not searched, so give a path ({@code /bin/sh}, not {@code sh}). Its
+ * arguments come from the command line, which the library splits by the Windows rules
+ * (blanks separate arguments, double quotes group them, backslashes escape quotes); {@link
+ * #setArguments(String...)} quotes a list of arguments so that each reaches the program
+ * exactly. The child inherits this process's standard input, output and error and its
+ * environment.
+ *
+ * <p><b>Waiting model</b> (the default, {@link #runWithWait(boolean) runWithWait(true)}):
+ * {@link #runProcess()} returns the program's exit code (on POSIX, 128 plus the signal number
+ * for a program ended by a signal). A program still running when the {@linkplain
+ * #setTimeLimit(long) time limit} passes is ended, with its process group when it leads one
+ * ({@link #setNewProcessGroup(boolean)}); the launch then returns 101 and the state is {@link
+ * State#TIMEOUT}. An exit code of 102 counts as a termination ({@link State#TERMINATED}).
+ *
+ * <p><b>Detached model</b> ({@code runWithWait(false)}): {@link #runProcess()} returns 0 as
+ * soon as the program has started, the state stays {@link State#RUNNING} and the program is
+ * never observed again; it runs on after this object is closed and never becomes a zombie.
+ *
+ * <p>{@link #runProcess()} returns -1 when no program name was set ({@link
+ * State#NOT_STARTED}) or the program could not be started ({@link State#START_FAILED}). Start
+ * failures are also reported to the library's error log.
+ *
+ * <p><b>Threads.</b> {@link #runProcess()} does not hold this object's monitor while it waits
+ * for the program, so {@link #getState()}, {@link #getExitCode()}, {@link #report()} and
+ * {@link #isOpen()} answer from other threads meanwhile (they synchronize only briefly).
+ * Configuration must not change under a running launch: while one is in progress every setter
+ * and a second {@link #runProcess()} throw {@link IllegalStateException}. The native engine is
+ * pinned while any call runs on it: {@link #close()} during a launch returns at once and marks
+ * this object closed (later calls throw {@link IllegalStateException}, {@link #isOpen()} is
+ * {@code false}); the engine is freed when the launch returns, never under it. Closing neither
+ * waits for nor ends the program.
+ *
+ * <p>An instance owns one native engine: close it when done (it is {@link AutoCloseable}); one
+ * that is never closed frees its engine once garbage collected. Every method throws {@link
+ * IllegalStateException} after {@link #close()}.
+ *
+ * <pre>{@code
+ * try (NativeProcessMgt p = new NativeProcessMgt()) {
+ *   int code = p.setProcessName("/bin/sh")
+ *       .setArguments("-c", "exit 3")
+ *       .setTimeLimit(5_000)
+ *       .runProcess();  // 3
+ *   NativeProcessMgt.State state = p.getState();  // RUN_COMPLETE
+ * }
+ * }</pre>
+ */
+public final class NativeProcessMgt implements AutoCloseable {
+  static {
+    NativeLibrary.load();
+  }
+
+  /** The value of {@link #setTimeLimit(long)} that waits without a time limit. */
+  public static final long NO_TIME_LIMIT = 0xFFFFFFFFL;
+
+  /** Progress of the current or last launch. */
+  public enum State {
+    /** No launch yet, or the last one had no program name. */
+    NOT_STARTED(0),
+    /** The program is suspended; not entered by this library. */
+    SUSPENDED(1),
+    /** The program is being started. */
+    STARTING(2),
+    /** The program runs (a detached program stays in this state). */
+    RUNNING(3),
+    /** The program could not be started. */
+    START_FAILED(4),
+    /** The program exceeded its time limit and was ended. */
+    TIMEOUT(5),
+    /** Waiting for the program failed. */
+    WAIT_FAILED(6),
+    /** The program failed several times; not entered by this library. */
+    FAILED_MULTIPLE_TIMES(7),
+    /** The program ended by itself. */
+    RUN_COMPLETE(8),
+    /** The program was terminated (it ended with exit code 102). */
+    TERMINATED(9);
+
+    private static final State[] BY_VALUE = values();
+
+    private final int value;
+
+    State(int value) {
+      this.value = value;
+    }
+
+    /**
+     * The state's number in the native library.
+     *
+     * @return 0 for {@link #NOT_STARTED} up to 9 for {@link #TERMINATED}
+     */
+    public int value() {
+      return value;
+    }
+
+    static State of(int value) {
+      if (value < 0 || value >= BY_VALUE.length) {
+        throw new IllegalStateException("NativeProcessMgt.getState: unknown state " + value);
+      }
+      return BY_VALUE[value];
+    }
+  }
+
+  /**
+   * Scheduling priority of the program. The values are the Windows priority classes; on POSIX
+   * each maps onto a nice value. Raising the priority above normal usually needs privileges;
+   * without them the program starts at its normal priority and the refusal is reported to the
+   * error log.
+   */
+  public enum Priority {
+    /** Runs only when the system is otherwise idle. */
+    IDLE(0x40),
+    /** Below normal. */
+    BELOW_NORMAL(0x4000),
+    /** Normal: the default. */
+    NORMAL(0x20),
+    /** Above normal. */
+    ABOVE_NORMAL(0x8000),
+    /** High. */
+    HIGH(0x80),
+    /** The highest. */
+    REALTIME(0x100);
+
+    private final int bits;
+
+    Priority(int bits) {
+      this.bits = bits;
+    }
+
+    /**
+     * The Windows priority class value.
+     *
+     * @return the class's bits
+     */
+    public int bits() {
+      return bits;
+    }
+  }
+
+  private final NativeHandle handle;
+  private boolean launching;  // guarded by this
+
+  /**
+   * Opens an engine: no program, no command line, the waiting model, no time limit, normal
+   * priority, state {@link State#NOT_STARTED}.
+   *
+   * @throws OutOfMemoryError when the engine cannot be allocated
+   */
+  public NativeProcessMgt() {
+    handle = new NativeHandle(this, "NativeProcessMgt", open(), NativeProcessMgt::close);
+  }
+
+  /**
+   * Sets the program file to execute: a path, taken as it is (surrounding blanks trimmed); no
+   * {@code PATH} search.
+   *
+   * @param name the program's path
+   * @return this object
+   * @throws NullPointerException when {@code name} is null
+   * @throws IllegalArgumentException when {@code name} contains U+0000
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt setProcessName(String name) {
+    setProcessName(configHandle("setProcessName"), noNul(Objects.requireNonNull(name, "name")));
+    return this;
+  }
+
+  /**
+   * Asks for the program's console window to start minimized (Windows; no effect on POSIX).
+   *
+   * @param minimized whether to minimize
+   * @return this object
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt setConsoleMinimized(boolean minimized) {
+    setConsoleMinimized(configHandle("setConsoleMinimized"), minimized);
+    return this;
+  }
+
+  /**
+   * Chooses the waiting model ({@code true}, the default) or the detached model.
+   *
+   * @param wait whether {@link #runProcess()} waits for the program
+   * @return this object
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt runWithWait(boolean wait) {
+    runWithWait(configHandle("runWithWait"), wait);
+    return this;
+  }
+
+  /**
+   * Sets the command line: the program's arguments as one text, split by the Windows rules.
+   * Prefer {@link #setArguments(String...)}, which quotes each argument.
+   *
+   * @param commandLine the arguments' text; null clears it
+   * @return this object
+   * @throws IllegalArgumentException when {@code commandLine} contains U+0000
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt setCommandLine(String commandLine) {
+    setCommandLine(configHandle("setCommandLine"), commandLine == null ? null : noNul(commandLine));
+    return this;
+  }
+
+  /**
+   * Sets the program's arguments: each is quoted by the Windows command-line rules so that the
+   * library's splitting gives it back exactly, and the command line becomes their quoted forms
+   * joined by single blanks. No arguments clears the command line.
+   *
+   * @param args the arguments, after the program name
+   * @return this object
+   * @throws NullPointerException when {@code args} or one of them is null
+   * @throws IllegalArgumentException when an argument contains U+0000
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public NativeProcessMgt setArguments(String... args) {
+    return setArguments(Arrays.asList(Objects.requireNonNull(args, "args")));
+  }
+
+  /**
+   * Sets the program's arguments; see {@link #setArguments(String...)}.
+   *
+   * @param args the arguments, after the program name
+   * @return this object
+   * @throws NullPointerException when {@code args} or one of them is null
+   * @throws IllegalArgumentException when an argument contains U+0000
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public NativeProcessMgt setArguments(List<String> args) {
+    StringBuilder line = new StringBuilder();
+    for (String arg : Objects.requireNonNull(args, "args")) {
+      if (line.length() > 0) {
+        line.append(' ');
+      }
+      quoteArgument(noNul(Objects.requireNonNull(arg, "argument")), line);
+    }
+    return setCommandLine(args.isEmpty() ? null : line.toString());
+  }
+
+  /**
+   * Appends one argument quoted so that the Windows command-line rules read it back exactly.
+   * Outside quotes backslashes are literal, so an argument needs quoting only when it is empty
+   * or holds a blank or a quote; inside quotes a run of backslashes is doubled where it ends
+   * before a quote (the closing one included), and the quote itself is escaped.
+   */
+  private static void quoteArgument(String arg, StringBuilder out) {
+    if (!arg.isEmpty() && arg.indexOf(' ') < 0 && arg.indexOf('\t') < 0 && arg.indexOf('"') < 0) {
+      out.append(arg);
+      return;
+    }
+    out.append('"');
+    int backslashes = 0;
+    for (int i = 0; i < arg.length(); i++) {
+      char c = arg.charAt(i);
+      if (c == '\\') {
+        backslashes++;
+        continue;
+      }
+      int n = c == '"' ? 2 * backslashes + 1 : backslashes;
+      for (int k = 0; k < n; k++) {
+        out.append('\\');
+      }
+      out.append(c);
+      backslashes = 0;
+    }
+    for (int k = 0; k < 2 * backslashes; k++) {
+      out.append('\\');
+    }
+    out.append('"');
+  }
+
+  /**
+   * Sets the program's working directory.
+   *
+   * @param dir the directory; null clears it (the program starts in this process's)
+   * @return this object
+   * @throws IllegalArgumentException when {@code dir} contains U+0000
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt setWorkingDirectory(String dir) {
+    setWorkingDirectory(configHandle("setWorkingDirectory"), dir == null ? null : noNul(dir));
+    return this;
+  }
+
+  /**
+   * Sets the time limit of the waiting model.
+   *
+   * @param millis milliseconds, 0 to 0xFFFFFFFE, or {@link #NO_TIME_LIMIT}
+   * @return this object
+   * @throws IllegalArgumentException when {@code millis} is out of range
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt setTimeLimit(long millis) {
+    if (millis < 0 || millis > NO_TIME_LIMIT) {
+      throw new IllegalArgumentException(
+          "NativeProcessMgt.setTimeLimit: " + millis + " ms is outside 0 to 0xFFFFFFFE");
+    }
+    setTimeLimit(configHandle("setTimeLimit"), (int) millis);
+    return this;
+  }
+
+  /**
+   * Sets the time limit of the waiting model, in whole milliseconds (rounded down).
+   *
+   * @param limit the limit, from zero to 0xFFFFFFFE milliseconds
+   * @return this object
+   * @throws NullPointerException when {@code limit} is null
+   * @throws IllegalArgumentException when {@code limit} is out of range
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public NativeProcessMgt setTimeLimit(Duration limit) {
+    Objects.requireNonNull(limit, "limit");
+    if (limit.isNegative() || limit.compareTo(Duration.ofMillis(NO_TIME_LIMIT)) >= 0) {
+      throw new IllegalArgumentException(
+          "NativeProcessMgt.setTimeLimit: " + limit + " is outside 0 to 0xFFFFFFFE ms");
+    }
+    return setTimeLimit(limit.toMillis());
+  }
+
+  /**
+   * Sets the program's scheduling priority.
+   *
+   * @param priority the priority class
+   * @return this object
+   * @throws NullPointerException when {@code priority} is null
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt setPriority(Priority priority) {
+    setPriority(configHandle("setPriority"), Objects.requireNonNull(priority, "priority").bits);
+    return this;
+  }
+
+  /**
+   * Starts the program as the leader of a new process group, so that a time-out ends its
+   * children too.
+   *
+   * @param on whether to start a new group
+   * @return this object
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt setNewProcessGroup(boolean on) {
+    setNewProcessGroup(configHandle("setNewProcessGroup"), on);
+    return this;
+  }
+
+  /**
+   * Starts the program and, in the waiting model, waits for it. Does not hold this object's
+   * monitor meanwhile (see the class description).
+   *
+   * @return the exit code; 101 after a time-out; 0 in the detached model; -1 when no program
+   *     name was set, the program could not be started or waiting for it failed
+   * @throws IllegalStateException while another launch is in progress or after {@link
+   *     #close()}
+   */
+  public int runProcess() {
+    int h;
+    synchronized (this) {
+      configHandle("runProcess");
+      h = handle.pin("runProcess");
+      launching = true;
+    }
+    try {
+      return runProcess(h);
+    } finally {
+      synchronized (this) {
+        launching = false;
+      }
+      handle.unpin();
+      // Keeps this object, and so its engine, away from the cleaner until the call is over.
+      Reference.reachabilityFence(this);
+    }
+  }
+
+  /**
+   * The progress of the current or last launch; answers during a launch.
+   *
+   * @return the state
+   * @throws IllegalStateException after {@link #close()}
+   */
+  public synchronized State getState() {
+    return State.of(getState(handle.get("getState")));
+  }
+
+  /**
+   * The exit code of the last launch; answers during a launch.
+   *
+   * @return the exit code's bits; 101 after a time-out, -1 after a failed wait
+   * @throws IllegalStateException after {@link #close()}
+   */
+  public synchronized int getExitCode() {
+    return getExitCode(handle.get("getExitCode"));
+  }
+
+  /**
+   * A readable report of the configuration and of the last launch (program, command line,
+   * model, creation flags, priority, process id, state, exit code), one item a line; answers
+   * during a launch.
+   *
+   * @return the report
+   * @throws IllegalStateException after {@link #close()}
+   */
+  public synchronized String report() {
+    return report(handle.get("report"));
+  }
+
+  /**
+   * Whether this engine is still open.
+   *
+   * @return {@code false} after {@link #close()}, even while a launch is still running
+   */
+  public synchronized boolean isOpen() {
+    return handle.isOpen();
+  }
+
+  /**
+   * Frees the native engine, or, during a launch, marks this object closed and leaves the
+   * freeing to the end of the launch. Returns at once; neither waits for nor ends the program.
+   * Closing again does nothing.
+   */
+  @Override
+  public synchronized void close() {
+    handle.close();
+  }
+
+  /**
+   * The handle for a setter or a launch: refused during a launch, whose configuration must not
+   * change.
+   */
+  private int configHandle(String method) {
+    int h = handle.get(method);
+    if (launching) {
+      throw new IllegalStateException("NativeProcessMgt." + method + ": a launch is in progress");
+    }
+    return h;
+  }
+
+  /** A text for the operating system, which ends strings at U+0000. */
+  private static String noNul(String text) {
+    if (text.indexOf('\0') >= 0) {
+      throw new IllegalArgumentException("NativeProcessMgt: text contains U+0000");
+    }
+    return text;
+  }
+
+  private static native int open();
+
+  private static native void close(int h);
+
+  private static native void setProcessName(int h, String name);
+
+  private static native void setConsoleMinimized(int h, boolean minimized);
+
+  private static native void runWithWait(int h, boolean wait);
+
+  private static native int runProcess(int h);
+
+  private static native void setCommandLine(int h, String commandLine);
+
+  private static native void setWorkingDirectory(int h, String dir);
+
+  private static native void setTimeLimit(int h, int millisBits);
+
+  private static native void setPriority(int h, int priorityClassBits);
+
+  private static native void setNewProcessGroup(int h, boolean on);
+
+  private static native int getState(int h);
+
+  private static native int getExitCode(int h);
+
+  private static native String report(int h);
+}
