@@ -48,4 +48,26 @@ for text in "plain" "Grüße ~ ^ \\ tab	end" ""; do
 done
 expect 's3cr^t~' pw -d "$(qel pw 's3cr^t~')"
 expect $'user:     alice\npassword: pw' unpw -d "$(qel unpw alice pw)"
+
+# Programs: qel exits with the child's code; a time-out ends the child's whole
+# process group. The sleeps carry this script's pid so that no other process
+# can be taken for a survivor.
+rc=0; out=$(qel run /bin/sh -c 'exit 3') || rc=$?
+[ "$rc" = 3 ] || fail "run exit 3: exit code $rc"
+grep -q "Execution COMPLETE" <<<"$out" || fail "run exit 3: no 'Execution COMPLETE' in: $out"
+nap="sleep 30.$$"
+start=$(date +%s%N)
+rc=0; out=$(qel run --new-group --timeout 500 /bin/sh -c "$nap & $nap") || rc=$?
+ms=$(( ($(date +%s%N) - start) / 1000000 ))
+[ "$rc" = 101 ] || fail "run --timeout 500: exit code $rc"
+[ "$ms" -lt 2500 ] || fail "run --timeout 500: took $ms ms"
+grep -q "Process Timed out - TERMINATED" <<<"$out" || fail "run --timeout 500: report: $out"
+if pgrep -f "^$nap\$" >/dev/null; then
+  fail "run --timeout 500 --new-group left '$nap' running"
+fi
+for usage in "run" "run --timeout soon /bin/true" "run --priority urgent /bin/true" \
+    "run --bogus /bin/true"; do
+  rc=0; qel $usage >/dev/null 2>&1 || rc=$?
+  [ "$rc" = 2 ] || fail "qel $usage: exit code $rc, want 2"
+done
 echo "cli checks: OK"

@@ -6,6 +6,7 @@ import com.corvane.core.util.jni.NativeRandNum;
 import com.corvane.core.zkid.ZKID;
 import com.corvane.core.util.jni.NativeLibrary;
 import com.corvane.core.util.jni.NativeOSEnv;
+import com.corvane.core.util.jni.NativeProcessMgt;
 import java.io.PrintStream;
 import java.util.List;
 
@@ -28,6 +29,7 @@ final class Demo implements Qel.Command {
     checksums(out);
     randomNumbers(out);
     identifiers(out);
+    processes(out);
     out.println();
     out.println("native library: " + NativeLibrary.loadedFrom());
     return 0;
@@ -59,6 +61,20 @@ final class Demo implements Qel.Command {
     out.println("HOME:            " + NativeOSEnv.getNativeOSEnv("HOME"));
     if (!System.getProperty("qel.paths.tool", "").isEmpty()) {
       out.print(IdentityCommands.paths());
+    }
+  }
+
+  private static void processes(PrintStream out) {
+    out.println();
+    out.println("== Starting programs (executed directly: no shell, no PATH search) ==");
+    try (NativeProcessMgt p = new NativeProcessMgt()) {
+      int code = p.setProcessName("/bin/sh").setArguments("-c", "exit 3").runProcess();
+      out.println("/bin/sh -c \"exit 3\":          exit code " + code + ", " + p.getState());
+      long t0 = System.nanoTime();
+      code = p.setProcessName("/bin/sleep").setArguments("5").setTimeLimit(200).runProcess();
+      long ms = (System.nanoTime() - t0) / 1_000_000;
+      out.println("/bin/sleep 5, 200 ms limit: exit code " + code + ", " + p.getState()
+          + ", ended after " + ms + " ms");
     }
   }
 

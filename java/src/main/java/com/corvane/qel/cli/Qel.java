@@ -56,6 +56,7 @@ public final class Qel {
     ChecksumCommands.register(COMMANDS);
     RandomCommands.register(COMMANDS);
     IdentityCommands.register(COMMANDS);
+    ProcessCommands.register(COMMANDS);
     COMMANDS.put("demo", new Demo());
     OPTIONS.put("--trace", new Option("trace the native library on standard error",
         () -> NativeSettings.setTrace(true)));
