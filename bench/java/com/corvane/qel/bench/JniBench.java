@@ -32,6 +32,9 @@ public final class JniBench {
     if ("uuid".contains(filter) || filter.isEmpty()) {
       identifiers();
     }
+    if ("process".contains(filter) || filter.isEmpty()) {
+      ProcessBench.run();
+    }
   }
 
   /** Median nanoseconds per operation of body, which runs ops operations per call. */

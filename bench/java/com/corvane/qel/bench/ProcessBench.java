@@ -1,0 +1,65 @@
+package com.corvane.qel.bench;
+
+import com.corvane.core.util.jni.NativeProcessMgt;
+import java.io.IOException;
+import java.util.Arrays;
+
+/**
+ * Launch cost: a waiting {@link NativeProcessMgt#runProcess()} of /bin/true beside {@code new
+ * ProcessBuilder("/bin/true").start().waitFor()}, after a warm-up, in several rounds; the
+ * median mean per launch is reported.
+ */
+public final class ProcessBench {
+  private static final int LAUNCHES = 200;
+  private static final int ROUNDS = 5;
+  private static final String PROGRAM = "/bin/true";
+
+  private ProcessBench() {}
+
+  /** Runs the comparison on its own. */
+  public static void main(String[] args) throws Exception {
+    run();
+  }
+
+  interface Launch {
+    int once() throws IOException, InterruptedException;
+  }
+
+  static void run() throws Exception {
+    System.out.println("== NativeProcessMgt.runProcess vs ProcessBuilder.start().waitFor() ==");
+    try (NativeProcessMgt process = new NativeProcessMgt()) {
+      process.setProcessName(PROGRAM);
+      ProcessBuilder builder = new ProcessBuilder(PROGRAM);
+      double ours = usPerLaunch("qel runProcess (wait), " + PROGRAM, process::runProcess);
+      double jdk = usPerLaunch("jdk ProcessBuilder start + waitFor, " + PROGRAM,
+          () -> builder.start().waitFor());
+      System.out.printf("ratio qel/jdk: %.2f%n%n", ours / jdk);
+    }
+  }
+
+  /** Median over the rounds of the mean microseconds per launch; every launch must exit 0. */
+  private static double usPerLaunch(String name, Launch launch) throws Exception {
+    for (int i = 0; i < LAUNCHES / 4; i++) {
+      check(launch.once());  // warm-up
+    }
+    double[] results = new double[ROUNDS];
+    for (int r = 0; r < ROUNDS; r++) {
+      long t0 = System.nanoTime();
+      for (int i = 0; i < LAUNCHES; i++) {
+        check(launch.once());
+      }
+      results[r] = (System.nanoTime() - t0) / 1e3 / LAUNCHES;
+    }
+    Arrays.sort(results);
+    double median = results[ROUNDS / 2];
+    System.out.printf("%-44s %10.1f us/launch (%d launches x %d rounds)%n", name, median,
+        LAUNCHES, ROUNDS);
+    return median;
+  }
+
+  private static void check(int exitCode) {
+    if (exitCode != 0) {
+      throw new AssertionError(PROGRAM + " exited with " + exitCode);
+    }
+  }
+}
