@@ -116,8 +116,8 @@ public final class NativeProcessMgt implements AutoCloseable {
   /**
    * Scheduling priority of the program. The values are the Windows priority classes; on POSIX
    * each maps onto a nice value. Raising the priority above normal usually needs privileges;
-   * without them the program starts at its normal priority and the refusal is reported to the
-   * error log.
+   * without them the program starts at the priority it inherits and the refusal is reported to
+   * the error log.
    */
   public enum Priority {
     /** Runs only when the system is otherwise idle. */
