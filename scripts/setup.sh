@@ -10,6 +10,7 @@ packages=(
   clang-format clang-tidy
   locales                                         # charmaps for the Shift-JIS locale test
   libxml2-dev                                     # the XML log checked by a real parser
+  libpam0g-dev                                    # logon as another account (PAM)
 )
 missing=()
 for p in "${packages[@]}"; do

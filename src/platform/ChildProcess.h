@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "platform/Logon.h"
+
 namespace qel::port {
 
 struct SpawnRequest {
@@ -31,6 +33,11 @@ struct SpawnRequest {
   // sets the nice value absolutely: idle 19, below normal 10, above normal
   // -7, high -14, realtime -20.
   std::uint32_t priorityClass = 0x20;
+  // Run as this account (groups, group and user set in that order, each
+  // checked), starting in its home directory unless workingDirectory is
+  // given (in "/" when the home directory cannot be entered). Null: as this
+  // process's user.
+  const AccountIdentity* account = nullptr;
 };
 
 class ChildProcess {

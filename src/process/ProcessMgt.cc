@@ -231,6 +231,24 @@ int ProcessMgt::executeProc() {
       logonFailed = true;
     } else {
       userLogon_.loadProfile();
+      const qel::port::LogonToken& token = *userLogon_.logonToken();
+      // The account's own environment, never this process's: without the
+      // session's part, the account's fixed variables only.
+      std::vector<std::string> environment;
+      if (token.environment(&environment)) {
+        MutexLock hold(stateMutex_);
+        creationFlags_ |= kCreateUnicodeEnvironment;
+      } else {
+        log_.setOSError(-1);
+        log_.setMessageKey("ERR_EnvironmentBlock").addArgument(text(name));
+        log_.addArgument(text(userLogon_.getLogonUser())).logOSError(-1);
+      }
+      std::vector<const char*> envp;
+      envp.reserve(environment.size() + 1);
+      for (const std::string& variable : environment) envp.push_back(variable.c_str());
+      envp.push_back(nullptr);
+      request.envp = envp.data();
+      request.account = &token.identity();
       started = child_.spawn(request, &priorityRefused);
     }
   }

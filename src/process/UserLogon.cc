@@ -25,11 +25,31 @@ const char* logonTypeName(std::uint32_t type) {
 
 const char* trueFalse(int flag) { return flag != 0 ? "True" : "False"; }
 
+// Overwrites the whole block (through a volatile pointer, so the stores are
+// not dropped as dead) and empties the text.
+void wipe(MString& s) {
+  if (s.cStr() == nullptr) return;
+  volatile char* p = const_cast<char*>(s.cStr());
+  for (int i = 0; i <= s.capacity(); ++i) p[i] = 0;
+  s.clear();
+}
+
+// Null for an empty text, as the logon takes "none".
+const char* orNull(const MString& s) { return s.isEmpty() != 0 ? nullptr : s.cStr(); }
+
 }  // namespace
 
 UserLogon::UserLogon() { log_.setClassName("UserLogon"); }
 
-UserLogon::~UserLogon() { token_ = 0; }
+UserLogon::~UserLogon() {
+  token_.reset();
+  wipe(logonPassword_);
+}
+
+void UserLogon::setPassword(const char* password) {
+  wipe(logonPassword_);
+  logonPassword_ = MString(password);
+}
 
 int UserLogon::isSameObject(const UserLogon& other) { return this == &other ? 1 : 0; }
 
@@ -50,30 +70,51 @@ int UserLogon::logonAsUser() {
     loggedOn_ = 0;
     return 0;
   }
-  // No logon service on this platform yet: the logon fails as refused.
-  qel::port::setLastSystemError(1);  // EPERM
-  log_.setMethodName("logonAsUser").setOSError(-1);
-  log_.setMessageKey("ERR_LogonUser").addArgument(logonUser_.cStr()).logOSError(-1);
-  token_ = 0;
-  status_ = -1;
-  loggedOn_ = 0;
+  // A token left from an earlier logon goes first, its session closed.
+  token_.reset();
+  profileLoaded_ = 0;
+  token_ = qel::port::LogonToken::logon(logonUser_.cStr(), orNull(domain_), orNull(logonPassword_));
+  if (token_ != nullptr) {
+    status_ = 0;
+    loggedOn_ = 1;
+  } else {
+    log_.setMethodName("logonAsUser").setOSError(-1);
+    log_.setMessageKey("ERR_LogonUser").addArgument(logonUser_.cStr()).logOSError(-1);
+    status_ = -1;
+    loggedOn_ = 0;
+  }
   return loggedOn_;
 }
 
 int UserLogon::loadProfile() {
-  qel::port::setLastSystemError(1);  // EPERM
+  if (token_ != nullptr && token_->openSession()) {
+    status_ = 0;
+    profileLoaded_ = 1;
+    return 1;
+  }
   status_ = -1;
   profileLoaded_ = 0;
-  log_.setMethodName("loadProfile").setOSError(-1);
+  log_.setMethodName("loadProfile");
+  if (token_ == nullptr) {  // not logged on: nothing the system refused
+    log_.setMessageKey("ERR_ProfileNotLoaded").addArgument(logonUser_.cStr()).logAppError();
+    return 0;
+  }
+  log_.setOSError(-1);
   log_.setMessageKey("ERR_ProfileNotLoaded").addArgument(logonUser_.cStr()).logOSError(-1);
   return 0;
 }
 
 int UserLogon::unloadProfile() {
-  if (profileLoaded_ == 0 || token_ == 0) return 1;
-  status_ = 0;
-  profileLoaded_ = 0;
-  return 1;
+  if (profileLoaded_ == 0 || token_ == nullptr) return 1;
+  if (token_->closeSession()) {
+    status_ = 0;
+    profileLoaded_ = 0;
+    return 1;
+  }
+  status_ = -1;
+  log_.setMethodName("unloadProfile").setOSError(-1);
+  log_.setMessageKey("ERR_ProfileNotUnloaded").addArgument(logonUser_.cStr()).logOSError(-1);
+  return 0;
 }
 
 void UserLogon::dump(const char* title, int indent, std::ostream& out) {

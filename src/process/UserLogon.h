@@ -5,15 +5,20 @@
 // Failures are reported to the error log under the class name "UserLogon".
 // The password is never written to a report, a trace line or the log.
 //
-// Ownership: the token of a successful logon is owned here and released by
-// the destructor.
+// Ownership: the token of a successful logon is owned here; it is released
+// (its open session closed first) by the next logon and by the destructor.
+// The password is kept while the object may log on again, and wiped from
+// memory when replaced and when the object is destroyed.
 #ifndef QEL_PROCESS_USERLOGON_H_
 #define QEL_PROCESS_USERLOGON_H_
 
 #include <cstdint>
 #include <iosfwd>
 
+#include <memory>
+
 #include "diagnostics/LogError.h"
+#include "platform/Logon.h"
 #include "qelLib/MString.h"
 
 class UserLogon {
@@ -41,7 +46,9 @@ class UserLogon {
   // 1 when the profile was unloaded or none was loaded, else 0.
   int unloadProfile();
 
-  std::intptr_t getToken() const { return token_; }
+  // The token as an opaque value; 0 when not logged on.
+  std::intptr_t getToken() const { return reinterpret_cast<std::intptr_t>(token_.get()); }
+  const qel::port::LogonToken* logonToken() const { return token_.get(); }
   MString getAccount() const { return account_; }
   MString& getLogonUser() { return logonUser_; }
 
@@ -52,13 +59,15 @@ class UserLogon {
   void setLogonUser(const char* user) { logonUser_ = MString(user != nullptr ? user : ""); }
   void setDomain(const char* domain) { domain_ = MString(domain != nullptr ? domain : ""); }
   void setLogonType(std::uint32_t type) { logonType_ = type; }
+  // The old password is wiped first; null or empty: none.
+  void setPassword(const char* password);
   int status() const { return status_; }
   int loggedOn() const { return loggedOn_; }
   int profileLoaded() const { return profileLoaded_; }
 
  private:
   int status_ = 0;
-  std::intptr_t token_ = 0;  // 0: none
+  std::unique_ptr<qel::port::LogonToken> token_;
   std::uint32_t logonType_ = kLogonBatch;
   MString logonPassword_;
   MString account_;

@@ -80,6 +80,12 @@ struct ChildRecord {
   const char* const* argv;
   const char* const* envp;
   const char* workingDirectory;
+  const char* home;  // when workingDirectory is null and an account is given
+  bool setIds;
+  std::uint32_t uid;
+  std::uint32_t gid;
+  const std::uint32_t* groups;
+  std::size_t groupCount;
   bool newProcessGroup;
   bool setPriority;
   int priority;
@@ -140,13 +146,23 @@ QEL_CHILD_CODE void closeOtherDescriptors() {
 // Working directory, priority, descriptors, exec: the steps every program
 // start takes in the process that becomes the program.
 QEL_CHILD_CODE void becomeProgram(ChildRecord* r) {
-  if (r->workingDirectory != nullptr) {
-    const long err = rawErrno(syscall(SYS_chdir, r->workingDirectory));
-    if (err != 0) childFail(r, err);
-  }
+  // The priority first: raising it may need the rights given up below.
   if (r->setPriority) {
     const long err = rawErrno(syscall(SYS_setpriority, PRIO_PROCESS, 0, r->priority));
     if (err != 0) r->priorityError = static_cast<int>(err);
+  }
+  if (r->setIds) {
+    long err = rawErrno(syscall(SYS_setgroups, r->groupCount, r->groups));
+    if (err == 0) err = rawErrno(syscall(SYS_setgid, r->gid));
+    if (err == 0) err = rawErrno(syscall(SYS_setuid, r->uid));
+    if (err != 0) childFail(r, err);
+  }
+  // As the account, so that its own rights decide where it may start.
+  if (r->workingDirectory != nullptr) {
+    const long err = rawErrno(syscall(SYS_chdir, r->workingDirectory));
+    if (err != 0) childFail(r, err);
+  } else if (r->home != nullptr && syscall(SYS_chdir, r->home) != 0) {
+    syscall(SYS_chdir, "/");
   }
   closeOtherDescriptors();
   syscall(SYS_execve, r->program, r->argv, r->envp);
@@ -273,7 +289,8 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
   // A relative program name means a file relative to this process's
   // directory, also when the child starts elsewhere.
   std::string program = request.program;
-  if (request.workingDirectory != nullptr && !program.empty() && program[0] != '/') {
+  const bool changesDirectory = request.workingDirectory != nullptr || request.account != nullptr;
+  if (changesDirectory && !program.empty() && program[0] != '/') {
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) == nullptr) return false;
     program = std::string(cwd) + "/" + program;
@@ -288,6 +305,15 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
   record.argv = request.argv;
   record.envp = request.envp != nullptr ? request.envp : environ;
   record.workingDirectory = request.workingDirectory;
+  if (request.account != nullptr) {
+    static_assert(sizeof(gid_t) == sizeof(std::uint32_t), "group ids are 32-bit");
+    record.setIds = true;
+    record.uid = request.account->uid;
+    record.gid = request.account->gid;
+    record.groups = request.account->groups.data();
+    record.groupCount = request.account->groups.size();
+    record.home = request.account->home.c_str();
+  }
   record.newProcessGroup = request.newProcessGroup;
   record.setPriority = niceValueOf(request.priorityClass, &record.priority);
   record.programStack = request.detached ? stacks.top(1) : nullptr;

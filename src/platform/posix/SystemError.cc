@@ -1,7 +1,11 @@
 #include "platform/SystemError.h"
 
+#include <security/pam_appl.h>
+
 #include <cerrno>
 #include <cstring>
+
+#include "platform/PamErrors.h"
 
 namespace qel::port {
 
@@ -20,6 +24,14 @@ std::uint32_t lastSystemError() { return static_cast<std::uint32_t>(errno); }
 void setLastSystemError(std::uint32_t code) { errno = static_cast<int>(code); }
 
 std::string systemErrorText(std::uint32_t code) {
+  if (code == kPamServiceMissing) {
+    return "the PAM service qelnative is not configured (/etc/pam.d/qelnative)";
+  }
+  if (isPamErrorCode(code)) {
+    // Linux-PAM's texts do not depend on the handle.
+    const char* text = pam_strerror(nullptr, static_cast<int>(code - kPamErrorBase));
+    return text != nullptr ? text : std::string();
+  }
   if (code == 0 || code > 0x7FFFFFFFu) {
     return std::string();
   }
