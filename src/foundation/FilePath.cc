@@ -129,7 +129,11 @@ MString FilePath::fullPath() const {
   const int hasDir = driveAndDir(out);
   // A name of extension only (".profile") is still a name: it gets its
   // separator like any other.
-  if (hasDir != 0 && (!fname_.isEmpty() || !ext_.isEmpty())) {
+  // POSIX leaves a path that starts with exactly two slashes to the
+  // implementation, so the root directory gets no second separator there;
+  // Windows reads "C:\\x" as "C:\x" and keeps the composed form.
+  const bool posixRoot = style_ == qel::PathStyle::kPosix && dir_ == "/";
+  if (hasDir != 0 && !posixRoot && (!fname_.isEmpty() || !ext_.isEmpty())) {
     out.append(qel::pathSeparator(style_));
   }
   out.append(fname_.cStr());

@@ -65,9 +65,9 @@ class FilePath {
   // driveAndDir, then a separator (when there was a directory and a name
   // follows) and the file name, then "." and the extension (when there is
   // one, even without a file name: "/home/u/.profile" comes back whole), all
-  // with the style's separators. The root directory gives two
+  // with the style's separators. The Windows root directory gives two
   // separators in front of the name ("C:\\x"), which the system reads as
-  // one.
+  // one; the POSIX root gives one ("/x": two would mean something else).
   MString fullPath() const;
 
  private:

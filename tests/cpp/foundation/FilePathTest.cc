@@ -164,7 +164,7 @@ TEST(FilePathPosix, ComposesAndFormsDirectories) {
   EXPECT_EQ(full("a\\b/c", kPosix), "a\\b/c");
   EXPECT_EQ(full(".bashrc", kPosix), ".bashrc");
   EXPECT_EQ(full("/home/u/.bashrc", kPosix), "/home/u/.bashrc");
-  EXPECT_EQ(full("/x", kPosix), "//x");
+  EXPECT_EQ(full("/x", kPosix), "/x");
   EXPECT_EQ(directoryForm("/opt/app/Log", kPosix), "/opt/app/Log");
   EXPECT_EQ(directoryForm("/opt/app/Log/", kPosix), "/opt/app/Log");
   EXPECT_EQ(directoryForm("/", kPosix), "/");
