@@ -3,6 +3,7 @@
 #   <prefix>/lib/libqelNative.so
 #   <prefix>/lib/cmake/qelNative/qelNative{Config,ConfigVersion,Targets}.cmake
 #   <prefix>/Lang/InfoStrings-English.properties
+#   <sysconfdir>/pam.d/qelnative
 # The package defines the imported target qelNative::qelNative. The JNI
 # library is the only shared library of the project, so nothing is installed
 # unless it is built (QEL_BUILD_JAVA=ON).
@@ -25,6 +26,11 @@ if(TARGET qelNative)
   # The message texts, where the library looks for them when the prefix is
   # its installation root (ZKHome or the default home).
   install(FILES ${PROJECT_SOURCE_DIR}/Lang/InfoStrings-English.properties DESTINATION Lang)
+  # The PAM service of logons as another account (PAM reads /etc/pam.d).
+  if(NOT WIN32)
+    install(FILES ${PROJECT_SOURCE_DIR}/config/pam.d/qelnative
+            DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/pam.d)
+  endif()
   install(EXPORT qelNativeTargets
           NAMESPACE qelNative::
           DESTINATION ${QEL_INSTALL_CMAKEDIR})

@@ -66,8 +66,21 @@ if pgrep -f "^$nap\$" >/dev/null; then
   fail "run --timeout 500 --new-group left '$nap' running"
 fi
 for usage in "run" "run --timeout soon /bin/true" "run --priority urgent /bin/true" \
-    "run --bogus /bin/true"; do
+    "run --bogus /bin/true" "run --password-fd 3 /bin/true"; do
   rc=0; qel $usage >/dev/null 2>&1 || rc=$?
   [ "$rc" = 2 ] || fail "qel $usage: exit code $rc, want 2"
 done
+# Another account (root with tests/setup-logon-user.sh): right and wrong
+# password; without root the logon is refused and reported.
+if [ "$(id -u)" = 0 ] && id qeltest >/dev/null 2>&1 && [ -e /etc/pam.d/qelnative ]; then
+  out=$(qel run --user qeltest --password-fd 3 /usr/bin/id -un 3<<<'qel-Test-pw1')
+  grep -qx qeltest <<<"$out" || fail "run --user: $out"
+  rc=0; out=$(qel run --user qeltest /usr/bin/id -un <<<'wrong') || rc=$?
+  [ "$rc" = 255 ] && grep -q "Logon as user qeltest failed." <<<"$out" || fail "run --user, wrong password: $rc $out"
+  if runuser -u nobody -- true 2>/dev/null; then
+    rc=0; out=$(runuser -u nobody -- "$java" -Xcheck:jni -cp "$jar" com.corvane.qel.cli.Qel \
+      run --user qeltest /usr/bin/id -un </dev/null) || rc=$?
+    [ "$rc" = 255 ] && grep -q "Operation not permitted" <<<"$out" || fail "run --user as nobody: $rc $out"
+  fi
+fi
 echo "cli checks: OK"

@@ -1,5 +1,10 @@
 #include "binding/JavaText.h"
 
+#include <limits>
+#include <new>
+
+#include "binding/ModifiedUtf8.h"
+#include "foundation/SecureWipe.h"
 #include "platform/Mbcs.h"
 
 namespace qel {
@@ -106,6 +111,21 @@ std::string javaTextToNative(const char* s, std::size_t n) {
       port::appendChar(cp, out);
     }
   });
+  return out;
+}
+
+std::string javaCharsToNative(const char16_t* units, std::size_t n) {
+  if (n > std::numeric_limits<std::size_t>::max() / 3) throw std::bad_alloc();
+  std::string encoded(3 * n, '\0');
+  encoded.resize(utf16ToModifiedUtf8(units, n, &encoded[0]));
+  std::string out;
+  try {
+    out = javaTextToNative(encoded.data(), encoded.size());
+  } catch (...) {
+    secureWipe(encoded);
+    throw;
+  }
+  secureWipe(encoded);
   return out;
 }
 

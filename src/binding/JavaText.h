@@ -23,6 +23,11 @@ std::string modifiedUtf8ToUtf8(const char* s, std::size_t n);
 // byte, as a C string would be.
 std::string javaTextToNative(const char* s, std::size_t n);
 
+// n UTF-16 units (a Java char[], such as a password) in the process's
+// multibyte code set, as javaTextToNative gives them for the same String.
+// The intermediate copy is wiped before it is released.
+std::string javaCharsToNative(const char16_t* units, std::size_t n);
+
 }  // namespace qel
 
 #endif  // QEL_BINDING_JAVATEXT_H_

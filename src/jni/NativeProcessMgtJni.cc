@@ -8,8 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include <vector>
+
 #include "binding/JavaText.h"
 #include "com_corvane_core_util_jni_NativeProcessMgt.h"
+#include "foundation/SecureWipe.h"
 #include "jni/JniSupport.h"
 #include "process/ProcessMgt.h"
 
@@ -38,6 +41,34 @@ const char* cStrOrNull(const std::optional<std::string>& text) {
 }
 
 int flag(jboolean on) { return on != JNI_FALSE ? 1 : 0; }
+
+// A password from a Java char[], in the native code set; every copy made
+// here is wiped when it goes out of scope.
+class PasswordArg {
+ public:
+  PasswordArg(JNIEnv* env, jcharArray chars) : present_(chars != nullptr) {
+    if (!present_) return;
+    std::vector<char16_t> units(static_cast<std::size_t>(env->GetArrayLength(chars)));
+    env->GetCharArrayRegion(chars, 0, static_cast<jsize>(units.size()),
+                            reinterpret_cast<jchar*>(units.data()));
+    try {
+      text_ = qel::javaCharsToNative(units.data(), units.size());
+    } catch (...) {
+      qel::secureWipe(units.data(), units.size() * sizeof(char16_t));
+      throw;
+    }
+    qel::secureWipe(units.data(), units.size() * sizeof(char16_t));
+  }
+  ~PasswordArg() { qel::secureWipe(text_); }
+  PasswordArg(const PasswordArg&) = delete;
+  PasswordArg& operator=(const PasswordArg&) = delete;
+
+  const char* cStrOrNull() const { return present_ ? text_.c_str() : nullptr; }
+
+ private:
+  bool present_;
+  std::string text_;
+};
 
 }  // namespace
 
@@ -121,6 +152,27 @@ JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_setNewPro
     JNIEnv* env, jclass, jint h, jboolean on) {
   static constexpr const char* kWhere = "NativeProcessMgt.setNewProcessGroup";
   guardedVoid(env, kWhere, [&] { processOf(env, h, kWhere)->setNewProcessGroup(flag(on)); });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_setUser(
+    JNIEnv* env, jclass, jint h, jstring user, jstring domain, jcharArray password) {
+  static constexpr const char* kWhere = "NativeProcessMgt.setUser";
+  guardedVoid(env, kWhere, [&] {
+    ProcessMgt* process = processOf(env, h, kWhere);
+    if (user == nullptr) raiseNull(env, kWhere, "user");
+    const std::optional<std::string> nativeUser = nativeText(env, user, kWhere, "user");
+    const std::optional<std::string> nativeDomain = nativeText(env, domain, kWhere, "domain");
+    const PasswordArg secret(env, password);
+    process->setUser(nativeUser->c_str(), cStrOrNull(nativeDomain), secret.cStrOrNull());
+  });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_useDefaultUser(JNIEnv* env,
+                                                                                      jclass,
+                                                                                      jint h,
+                                                                                      jboolean on) {
+  static constexpr const char* kWhere = "NativeProcessMgt.useDefaultUser";
+  guardedVoid(env, kWhere, [&] { processOf(env, h, kWhere)->setUseDefaultUser(flag(on)); });
 }
 
 JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_getState(JNIEnv* env, jclass,

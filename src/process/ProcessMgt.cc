@@ -113,6 +113,16 @@ void ProcessMgt::setWorkingDirectory(const char* directory) {
   workingDirectorySet_ = directory != nullptr ? 1 : 0;
 }
 
+void ProcessMgt::setUser(const char* user, const char* domain, const char* password) {
+  const bool hasDomain = domain != nullptr && *domain != '\0';
+  MString account = hasDomain ? MString(domain) + "\\" + user : MString(user);
+  userLogon_.setAccount(account.cStr());
+  userLogon_.setLogonUser(user);
+  userLogon_.setDomain(domain);
+  userLogon_.setPassword(password);
+  runAsUser_ = 1;
+}
+
 void ProcessMgt::setRedirectOutput(int on, const char* file) {
   redirectOutput_ = on != 0 ? 1 : 0;
   outputRedirector_.setFilePath(file);

@@ -125,6 +125,11 @@ class ProcessMgt {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // to file (appended; created private to its owner).
   void setRedirectOutput(int on, const char* file);
   void setRunAsUser(int on) { runAsUser_ = on != 0 ? 1 : 0; }
+  // Launches from now on log on as user (domain and password may be null)
+  // and run the program under that account; the account text of reports is
+  // "domain\user" or "user". The password is copied (and wiped when
+  // replaced or at destruction).
+  void setUser(const char* user, const char* domain, const char* password);
   void setUseDefaultUser(int on) { useDefaultUser_ = on != 0 ? 1 : 0; }
 
   const MString& processName() const { return processName_; }

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "foundation/SecureWipe.h"
 #include "platform/SystemError.h"
 #include "process/ReportLayout.h"
 #include "qelLib/qelTerminate.h"
@@ -25,12 +26,10 @@ const char* logonTypeName(std::uint32_t type) {
 
 const char* trueFalse(int flag) { return flag != 0 ? "True" : "False"; }
 
-// Overwrites the whole block (through a volatile pointer, so the stores are
-// not dropped as dead) and empties the text.
+// Overwrites the whole block and empties the text.
 void wipe(MString& s) {
   if (s.cStr() == nullptr) return;
-  volatile char* p = const_cast<char*>(s.cStr());
-  for (int i = 0; i <= s.capacity(); ++i) p[i] = 0;
+  qel::secureWipe(const_cast<char*>(s.cStr()), static_cast<std::size_t>(s.capacity()) + 1);
   s.clear();
 }
 

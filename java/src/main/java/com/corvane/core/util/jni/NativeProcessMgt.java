@@ -357,6 +357,57 @@ public final class NativeProcessMgt implements AutoCloseable {
   }
 
   /**
+   * Starts programs from now on under another account: each launch logs on as {@code user}
+   * anew, opens the account's session, and runs the program with the account's groups, group
+   * and user, in its home directory (unless a working directory is set) and with the account's
+   * own environment ({@code HOME}, {@code USER}, {@code LOGNAME}, {@code SHELL}, a fixed {@code
+   * PATH} and what the session adds), never this process's. On POSIX this needs root and the
+   * PAM service {@code qelnative} (shipped as {@code /etc/pam.d/qelnative}); otherwise the
+   * launch fails with {@link State#START_FAILED} and an "ERR_LogonUser" report.
+   *
+   * <p>The password is copied: the caller may (and should) clear its array afterwards. The
+   * native copy is kept while this object may log on again and wiped from memory when replaced
+   * or when the object is closed; it never appears in a report, a trace or the error log.
+   *
+   * @param user the account's name
+   * @param domain the account's domain (Windows); null or empty for none
+   * @param password the password; null for none
+   * @return this object
+   * @throws NullPointerException when {@code user} is null
+   * @throws IllegalArgumentException when {@code user}, {@code domain} or {@code password}
+   *     contains U+0000
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt setUser(String user, String domain, char[] password) {
+    if (password != null) {
+      for (char c : password) {
+        if (c == '\0') {
+          throw new IllegalArgumentException("password contains U+0000");
+        }
+      }
+    }
+    setUser(
+        configHandle("setUser"),
+        noNul(Objects.requireNonNull(user, "user")),
+        domain == null ? null : noNul(domain),
+        password);
+    return this;
+  }
+
+  /**
+   * Starts programs as this process's own user even after {@link #setUser}: the account stays
+   * set (and shows in the report) but is not logged on.
+   *
+   * @param on whether to ignore the account
+   * @return this object
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt useDefaultUser(boolean on) {
+    useDefaultUser(configHandle("useDefaultUser"), on);
+    return this;
+  }
+
+  /**
    * Starts the program and, in the waiting model, waits for it. Does not hold this object's
    * monitor meanwhile (see the class description).
    *
@@ -476,6 +527,10 @@ public final class NativeProcessMgt implements AutoCloseable {
   private static native void setPriority(int h, int priorityClassBits);
 
   private static native void setNewProcessGroup(int h, boolean on);
+
+  private static native void setUser(int h, String user, String domain, char[] password);
+
+  private static native void useDefaultUser(int h, boolean on);
 
   private static native int getState(int h);
 

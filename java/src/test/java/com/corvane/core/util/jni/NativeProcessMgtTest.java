@@ -21,6 +21,7 @@ import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.TimeUnit;
 import java.util.concurrent.atomic.AtomicInteger;
 import java.util.function.Consumer;
+import org.junit.jupiter.api.Assumptions;
 import org.junit.jupiter.api.Test;
 import org.junit.jupiter.api.io.TempDir;
 
@@ -220,7 +221,10 @@ class NativeProcessMgtTest {
           args[0] = bad;
           Class<?>[] types = m.getParameterTypes();
           for (int i = 1; i < args.length; i++) {
-            args[i] = types[i] == boolean.class ? true : types[i] == int.class ? (Object) 0 : "x";
+            args[i] =
+                types[i] == boolean.class
+                    ? true
+                    : types[i] == int.class ? (Object) 0 : types[i] == char[].class ? new char[1] : "x";
           }
           InvocationTargetException e =
               assertThrows(InvocationTargetException.class, () -> m.invoke(null, args));
@@ -231,6 +235,42 @@ class NativeProcessMgtTest {
       }
     } finally {
       randClose.invoke(null, foreign);
+    }
+  }
+
+  @Test
+  void runsAsAnotherAccount() {
+    // The account and the PAM service come from tests/setup-logon-user.sh (root only).
+    Assumptions.assumeTrue(
+        "root".equals(System.getProperty("user.name"))
+            && Files.exists(Path.of("/etc/pam.d/qelnative"))
+            && Files.isDirectory(Path.of("/home/qeltest")),
+        "needs root and the account qeltest");
+    String check = "[ \"$(id -un)\" = qeltest ] && [ \"$HOME\" = /home/qeltest ] && [ \"$(pwd)\" = \"$HOME\" ]";
+    try (NativeProcessMgt p = shell(check)) {
+      char[] password = "qel-Test-pw1".toCharArray();
+      p.setUser("qeltest", null, password);
+      Arrays.fill(password, '\0');
+      assertEquals(0, p.runProcess(), p.report());
+      String report = p.report();
+      assertTrue(report.contains("   User Name:      qeltest\n"), report);
+      assertFalse(report.contains("qel-Test-pw1"), report);
+
+      p.setUser("qeltest", "", "wrong".toCharArray());
+      assertEquals(-1, p.runProcess());
+      assertEquals(State.START_FAILED, p.getState());
+      p.useDefaultUser(true);
+      assertEquals(1, p.runProcess(), "runs as root again, so the check fails");
+    }
+  }
+
+  @Test
+  void setUserRejectsMisuse() {
+    try (NativeProcessMgt p = new NativeProcessMgt()) {
+      assertThrows(NullPointerException.class, () -> p.setUser(null, null, null));
+      assertThrows(IllegalArgumentException.class, () -> p.setUser("u", null, new char[] {'a', 0}));
+      p.setUser("u", null, null);
+      assertTrue(p.report().contains("Object type: UserLogon"));
     }
   }
 }
