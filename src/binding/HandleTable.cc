@@ -1,7 +1,9 @@
 #include "binding/HandleTable.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <stdexcept>
 
 #include "diagnostics/Debug.h"
 
@@ -20,9 +22,35 @@ void traceEngine(const char* what, EngineFamily family, std::int32_t handle) {
 }
 
 constexpr std::uint32_t kLive = 1;
+constexpr unsigned kGenerationShift = 4;  // below it: family (3 bits) and live
+constexpr unsigned kMaxChunkBits = 10;
 
 std::uint32_t stateOf(std::uint32_t generation, EngineFamily family, bool live) {
-  return (generation << 8) | (static_cast<std::uint32_t>(family) << 1) | (live ? kLive : 0);
+  return (generation << kGenerationShift) | (static_cast<std::uint32_t>(family) << 1) |
+         (live ? kLive : 0);
+}
+
+std::uint32_t generationOf(std::uint32_t state) { return state >> kGenerationShift; }
+
+EngineFamily familyOfState(std::uint32_t state) {
+  return static_cast<EngineFamily>((state >> 1) & 0x7);
+}
+
+// A handle's bit pattern; handles of the JNI table use the sign bit too.
+std::uint32_t bitsOf(std::int32_t handle) { return static_cast<std::uint32_t>(handle); }
+std::int32_t handleOf(std::uint32_t bits) {
+  std::int32_t handle = 0;
+  static_assert(sizeof handle == sizeof bits);
+  std::memcpy(&handle, &bits, sizeof bits);
+  return handle;
+}
+
+unsigned checkedSlotBits(unsigned slotBits, unsigned handleBits) {
+  if (slotBits < 2 || slotBits >= handleBits || handleBits > 32 ||
+      handleBits - slotBits > 32 - kGenerationShift) {
+    throw std::invalid_argument("HandleTable: unusable geometry");
+  }
+  return slotBits;
 }
 
 }  // namespace
@@ -41,17 +69,26 @@ const char* familyClassName(EngineFamily family) {
   return "native engine";
 }
 
-HandleTable::HandleTable() : chunks_(new std::atomic<Slot*>[kChunkCount]) {
-  for (std::uint32_t i = 0; i < kChunkCount; ++i) chunks_[i].store(nullptr);
+HandleTable::HandleTable() : HandleTable(kSlotBits, kHandleBits) {}
+
+HandleTable::HandleTable(unsigned slotBits, unsigned handleBits)
+    : slotBits_(checkedSlotBits(slotBits, handleBits)),
+      slotCount_(1u << slotBits),
+      generationMask_(static_cast<std::uint32_t>((1ull << (handleBits - slotBits)) - 1)),
+      handleLimit_(1ull << handleBits),
+      chunkBits_(slotBits < kMaxChunkBits ? slotBits : kMaxChunkBits),
+      chunks_(new std::atomic<Slot*>[slotCount_ >> chunkBits_]) {
+  for (std::uint32_t i = 0; i < (slotCount_ >> chunkBits_); ++i) chunks_[i].store(nullptr);
 }
 
 HandleTable::~HandleTable() {
   // Only tests destroy tables; the global one lives until exit and leaves its
   // engines alone. Here every remaining engine is destroyed with its chunk.
-  for (std::uint32_t c = 0; c < kChunkCount; ++c) {
+  const std::uint32_t chunkSize = 1u << chunkBits_;
+  for (std::uint32_t c = 0; c < (slotCount_ >> chunkBits_); ++c) {
     Slot* chunk = chunks_[c].load();
     if (chunk == nullptr) continue;
-    for (std::uint32_t i = 0; i < kChunkSize; ++i) {
+    for (std::uint32_t i = 0; i < chunkSize; ++i) {
       if ((chunk[i].state.load() & kLive) != 0) chunk[i].deleter(chunk[i].engine);
     }
     delete[] chunk;
@@ -65,91 +102,100 @@ HandleTable& HandleTable::global() {
 }
 
 HandleTable::Slot* HandleTable::slotAt(std::uint32_t index) const {
-  Slot* chunk = chunks_[index >> kChunkBits].load(std::memory_order_acquire);
-  return chunk == nullptr ? nullptr : &chunk[index & (kChunkSize - 1)];
+  Slot* chunk = chunks_[index >> chunkBits_].load(std::memory_order_acquire);
+  return chunk == nullptr ? nullptr : &chunk[index & ((1u << chunkBits_) - 1)];
 }
 
 std::int32_t HandleTable::add(EngineFamily family, void* engine, Deleter deleter) {
   if (engine == nullptr) return 0;
   std::uint32_t index = 0;
-  Slot* slot = nullptr;
-  std::int32_t handle = 0;
+  std::uint32_t generation = 0;
   try {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!freeSlots_.empty()) {
-      index = freeSlots_.front();
-      freeSlots_.pop_front();
-    } else if (nextFresh_ < kMaxSlots) {
-      index = nextFresh_;
-      std::atomic<Slot*>& chunk = chunks_[index >> kChunkBits];
-      if (chunk.load(std::memory_order_relaxed) == nullptr) {
-        chunk.store(new Slot[kChunkSize], std::memory_order_release);
+    if (live_ < capacity()) {
+      if (nextFresh_ < slotCount_) {
+        // Never-used slots are the oldest free ones.
+        index = nextFresh_;
+        std::atomic<Slot*>& chunk = chunks_[index >> chunkBits_];
+        if (chunk.load(std::memory_order_relaxed) == nullptr) {
+          chunk.store(new Slot[std::size_t{1} << chunkBits_], std::memory_order_release);
+        }
+        ++nextFresh_;
+      } else {
+        // Below capacity with every slot used once: the queue holds at least
+        // S / 2 slots.
+        index = freeHead_;
+        freeHead_ = slotAt(index)->nextFree;
+        if (freeHead_ == 0) freeTail_ = 0;
       }
-      ++nextFresh_;
-    } else {
-      deleter(engine);
-      return 0;
+      Slot* slot = slotAt(index);
+      generation = generationOf(slot->state.load(std::memory_order_relaxed));
+      slot->nextFree = 0;
+      slot->engine = engine;
+      slot->deleter = deleter;
+      slot->state.store(stateOf(generation, family, true), std::memory_order_release);
+      ++live_;
     }
-    slot = slotAt(index);
-    std::uint32_t generation = slot->state.load(std::memory_order_relaxed) >> 8;
-    slot->engine = engine;
-    slot->deleter = deleter;
-    slot->state.store(stateOf(generation, family, true), std::memory_order_release);
-    ++live_;
-    handle = static_cast<std::int32_t>((generation << kSlotBits) | index);
   } catch (...) {
     deleter(engine);
     throw;
   }
+  if (index == 0) {
+    deleter(engine);
+    return 0;
+  }
+  const std::int32_t handle = handleOf((generation << slotBits_) | index);
   traceEngine("Opened", family, handle);
   return handle;
 }
 
-void* HandleTable::find(std::int32_t handle, EngineFamily family) const {
-  if (handle <= 0) return nullptr;
-  const auto h = static_cast<std::uint32_t>(handle);
-  const std::uint32_t index = h & (kMaxSlots - 1);
-  const std::uint32_t generation = h >> kSlotBits;
-  if (index == 0) return nullptr;
-  const Slot* slot = slotAt(index);
+HandleTable::Slot* HandleTable::liveSlot(std::int32_t handle, std::uint32_t* state) const {
+  const std::uint32_t h = bitsOf(handle);
+  const std::uint32_t index = h & (slotCount_ - 1);
+  if (index == 0 || h >= handleLimit_) return nullptr;
+  Slot* slot = slotAt(index);
   if (slot == nullptr) return nullptr;
-  if (slot->state.load(std::memory_order_acquire) != stateOf(generation, family, true)) {
-    return nullptr;
-  }
+  *state = slot->state.load(std::memory_order_acquire);
+  if ((*state & kLive) == 0 || generationOf(*state) != (h >> slotBits_)) return nullptr;
+  return slot;
+}
+
+void* HandleTable::find(std::int32_t handle, EngineFamily family) const {
+  std::uint32_t state = 0;
+  const Slot* slot = liveSlot(handle, &state);
+  if (slot == nullptr || familyOfState(state) != family) return nullptr;
   return slot->engine;
 }
 
 std::optional<EngineFamily> HandleTable::familyOf(std::int32_t handle) const {
-  if (handle <= 0) return std::nullopt;
-  const auto h = static_cast<std::uint32_t>(handle);
-  const Slot* slot = (h & (kMaxSlots - 1)) == 0 ? nullptr : slotAt(h & (kMaxSlots - 1));
-  if (slot == nullptr) return std::nullopt;
-  const std::uint32_t state = slot->state.load(std::memory_order_acquire);
-  if ((state & kLive) == 0 || (state >> 8) != (h >> kSlotBits)) return std::nullopt;
-  return static_cast<EngineFamily>((state >> 1) & 0x7F);
+  std::uint32_t state = 0;
+  if (liveSlot(handle, &state) == nullptr) return std::nullopt;
+  return familyOfState(state);
 }
 
 HandleTable::RemoveResult HandleTable::remove(std::int32_t handle, EngineFamily family) {
-  if (handle <= 0) return RemoveResult::kNotLive;
-  const auto h = static_cast<std::uint32_t>(handle);
-  const std::uint32_t index = h & (kMaxSlots - 1);
-  const std::uint32_t generation = h >> kSlotBits;
   void* engine = nullptr;
   Deleter deleter = nullptr;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    Slot* slot = index == 0 ? nullptr : slotAt(index);
+    std::uint32_t state = 0;
+    Slot* slot = liveSlot(handle, &state);
     if (slot == nullptr) return RemoveResult::kNotLive;
-    const std::uint32_t state = slot->state.load(std::memory_order_relaxed);
-    if ((state & kLive) == 0 || (state >> 8) != generation) return RemoveResult::kNotLive;
-    if (state != stateOf(generation, family, true)) return RemoveResult::kOtherFamily;
-    freeSlots_.push_back(index);  // may throw; nothing is changed yet
+    if (familyOfState(state) != family) return RemoveResult::kOtherFamily;
+    const std::uint32_t index = bitsOf(handle) & (slotCount_ - 1);
     engine = slot->engine;
     deleter = slot->deleter;
     slot->engine = nullptr;
     slot->deleter = nullptr;
-    const std::uint32_t next = (generation + 1) & kGenerationMask;
-    slot->state.store(next << 8, std::memory_order_release);
+    const std::uint32_t next = (generationOf(state) + 1) & generationMask_;
+    slot->state.store(stateOf(next, EngineFamily{}, false), std::memory_order_release);
+    // The newest free slot: taken after every other free one.
+    if (freeTail_ == 0) {
+      freeHead_ = index;
+    } else {
+      slotAt(freeTail_)->nextFree = index;
+    }
+    freeTail_ = index;
     --live_;
   }
   // Destroyed outside the lock: an engine's destructor may take a while
