@@ -42,7 +42,7 @@ public final class NativeChecksum implements AutoCloseable {
    * @throws OutOfMemoryError when the engine cannot be allocated
    */
   public NativeChecksum() {
-    handle = new NativeHandle(this, "NativeChecksum", open(), NativeChecksum::close);
+    handle = new NativeHandle(this, "NativeChecksum", NativeChecksum::open, NativeChecksum::close);
   }
 
   /**

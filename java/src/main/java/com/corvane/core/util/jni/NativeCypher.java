@@ -46,7 +46,7 @@ public final class NativeCypher implements AutoCloseable {
    * @throws UnsatisfiedLinkError when the native library cannot be loaded
    */
   public NativeCypher() {
-    handle = new NativeHandle(this, "NativeCypher", open(), NativeCypher::close);
+    handle = new NativeHandle(this, "NativeCypher", NativeCypher::open, NativeCypher::close);
   }
 
   /**

@@ -159,7 +159,8 @@ public final class NativeProcessMgt implements AutoCloseable {
    * @throws OutOfMemoryError when the engine cannot be allocated
    */
   public NativeProcessMgt() {
-    handle = new NativeHandle(this, "NativeProcessMgt", open(), NativeProcessMgt::close);
+    handle =
+        new NativeHandle(this, "NativeProcessMgt", NativeProcessMgt::open, NativeProcessMgt::close);
   }
 
   /**

@@ -36,7 +36,7 @@ public final class NativeRandNum implements AutoCloseable {
    * @throws OutOfMemoryError when the engine cannot be allocated
    */
   public NativeRandNum() {
-    handle = new NativeHandle(this, "NativeRandNum", open(), NativeRandNum::close);
+    handle = new NativeHandle(this, "NativeRandNum", NativeRandNum::open, NativeRandNum::close);
   }
 
   /**
