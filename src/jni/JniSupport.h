@@ -72,7 +72,8 @@ T* engineOf(JNIEnv* env, jint handle, EngineFamily family, const char* where) {
 }
 
 // open: a default-constructed engine registered under family; 0 when it
-// cannot be allocated.
+// cannot be allocated or the handle table is at capacity (the Java side then
+// reclaims engines dropped without close() and retries).
 template <class T>
 jint openEngine(EngineFamily family) noexcept {
   try {
