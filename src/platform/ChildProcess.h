@@ -78,6 +78,8 @@ class ChildProcess {
 
  private:
   std::intptr_t handle_ = -1;  // process handle; -1 when none
+  // Windows: the job object holding the group it leads; -1 when none.
+  [[maybe_unused]] std::intptr_t group_ = -1;
   std::uint32_t processId_ = 0;
   std::uint32_t threadId_ = 0;
   bool leadsGroup_ = false;

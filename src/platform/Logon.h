@@ -29,6 +29,9 @@ struct AccountIdentity {
   std::string name;
   std::string home;
   std::string shell;
+  // Windows: the logon's primary token (a HANDLE) a child is created with,
+  // owned by the LogonToken. Unused elsewhere.
+  void* systemToken = nullptr;
 };
 
 class LogonToken {
@@ -60,7 +63,8 @@ class LogonToken {
  private:
   LogonToken() = default;
 
-  void* handle_ = nullptr;  // the PAM handle
+  void* handle_ = nullptr;                    // the PAM handle; Windows: the logon token
+  [[maybe_unused]] void* profile_ = nullptr;  // Windows: the loaded profile's registry key
   bool sessionOpen_ = false;
   bool credentialsSet_ = false;
   AccountIdentity identity_;

@@ -1,0 +1,16 @@
+#include "platform/Environment.h"
+
+#include <cstdlib>
+
+namespace qel::port {
+
+const char* environmentValue(const char* name) {
+  if (name == nullptr) {
+    return nullptr;
+  }
+  // The runtime's copy, kept in step with _putenv: what a C++ caller that
+  // changed its environment expects to read back.
+  return std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read-only use
+}
+
+}  // namespace qel::port
