@@ -5,7 +5,11 @@
 #ifndef QELLIB_QELEXPORT_H_
 #define QELLIB_QELEXPORT_H_
 
-#if defined(_WIN32)
+#if defined(QEL_EXPORT)
+// Given by the build: the Windows DLL takes its export list from a
+// module-definition file made from the same patterns as the ELF version
+// script, and marks nothing itself.
+#elif defined(_WIN32)
 #if defined(QEL_BUILDING_LIBRARY)
 #define QEL_EXPORT __declspec(dllexport)
 #else
