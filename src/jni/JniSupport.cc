@@ -5,6 +5,7 @@
 #include <string>
 
 #include "binding/ModifiedUtf8.h"
+#include "binding/SystemText.h"
 
 namespace qel::jni {
 
@@ -70,33 +71,41 @@ void closeEngine(JNIEnv* env, jint handle, EngineFamily family, const char* wher
   });
 }
 
+std::size_t stringUnits(JNIEnv* env, jstring s) {
+  const jsize n = env->GetStringLength(s);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 Utf8Arg::Utf8Arg(JNIEnv* env, jstring s, const char* where, const char* argName) {
-  static_assert(sizeof(jchar) == sizeof(char16_t), "UTF-16 code units");
   if (s == nullptr) raiseNull(env, where, argName);
-  const auto n = static_cast<std::size_t>(env->GetStringLength(s));
-  char16_t* units = units_;
+  const std::size_t n = stringUnits(env, s);
   if (n > kInlineUnits) {
-    heapUnits_.reset(new char16_t[n]);
-    heap_.reset(new char[3 * n + 1]);
-    units = heapUnits_.get();
+    // Not value-initialised: only the pages the text reaches are touched,
+    // so a mostly ASCII text costs about n bytes, not 3 * n.
+    heap_.reset(new char[modifiedUtf8Capacity(n)]);
     data_ = heap_.get();
   }
-  // The region is the whole string, so it cannot be out of bounds: no
-  // exception check needed (it costs a VM transition per call).
-  env->GetStringRegion(s, 0, static_cast<jsize>(n), reinterpret_cast<jchar*>(units));
-  size_ = utf16ToModifiedUtf8(units, n, data_);
+  char16_t units[kPieceUnits];
+  // After the pieces up to unit at, size_ <= 3 * at: the next piece's
+  // 3 * m bytes and the terminator still fit.
+  forEachUnitPiece(0, n, units, kPieceUnits, StringRegion{env, s},
+                   [&](const char16_t* piece, std::size_t m) {
+                     size_ += utf16ToModifiedUtf8(piece, m, data_ + size_);
+                   });
   data_[size_] = '\0';
 }
 
 std::string byteArrayText(JNIEnv* env, jbyteArray bytes, const char* where, const char* argName) {
   if (bytes == nullptr) raiseNull(env, where, argName);
-  const jsize n = env->GetArrayLength(bytes);
-  std::string text(static_cast<std::size_t>(n), '\0');
+  const jsize length = env->GetArrayLength(bytes);
+  const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+  std::string text(n, '\0');
   if (n > 0) {
-    env->GetByteArrayRegion(bytes, 0, n, reinterpret_cast<jbyte*>(text.data()));
+    env->GetByteArrayRegion(bytes, 0, length, reinterpret_cast<jbyte*>(text.data()));
     if (env->ExceptionCheck()) throw JavaExceptionPending{};
   }
-  text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+  const std::size_t end = text.find('\0');
+  if (end != std::string::npos) text.resize(end);
   return text;
 }
 
@@ -110,24 +119,52 @@ jstring newAsciiString(JNIEnv* env, const char* text) {
   return s;
 }
 
-jstring newString(JNIEnv* env, const char* s, std::size_t n) {
-  jstring result = nullptr;
-  if (isModifiedUtf8(s, n)) {
-    if (s[n] == '\0') {
-      result = env->NewStringUTF(s);
-    } else {
-      result = env->NewStringUTF(std::string(s, n).c_str());
-    }
-  } else {
-    result = env->NewStringUTF(toModifiedUtf8(s, n).c_str());
+namespace {
+
+// No Java string holds more than 2^31 - 1 units, and modified UTF-8 or
+// system text of n bytes never decodes to more than n units; the JVM's own
+// arithmetic on the bytes handed to NewStringUTF is in jsize too.
+constexpr std::size_t kMaxJavaTextBytes = 0x7FFFFFFF;
+
+void checkJavaTextSize(JNIEnv* env, std::size_t n) {
+  if (n > kMaxJavaTextBytes) {
+    raise(env, "java/lang/OutOfMemoryError",
+          "native text of " + std::to_string(n) + " bytes is too long for a Java string");
   }
+}
+
+const char* textOrEmpty(const MString& s) {
+  const char* text = s.cStr();
+  return text == nullptr ? "" : text;
+}
+
+}  // namespace
+
+jstring newSystemString(JNIEnv* env, const char* s, std::size_t n) {
+  checkJavaTextSize(env, n);
+  const std::u16string units = systemTextToUtf16(s, n);
+  // units.size() <= n <= kMaxJavaTextBytes: fits a jsize.
+  jstring result = env->NewString(reinterpret_cast<const jchar*>(units.data()),
+                                  static_cast<jsize>(units.size()));
+  if (result == nullptr) throw JavaExceptionPending{};
+  return result;
+}
+
+jstring newSystemString(JNIEnv* env, const MString& s) {
+  return newSystemString(env, textOrEmpty(s), textSize(s));
+}
+
+jstring newString(JNIEnv* env, const char* s, std::size_t n) {
+  checkJavaTextSize(env, n);
+  if (!isModifiedUtf8(s, n)) return newSystemString(env, s, n);
+  jstring result =
+      s[n] == '\0' ? env->NewStringUTF(s) : env->NewStringUTF(std::string(s, n).c_str());
   if (result == nullptr) throw JavaExceptionPending{};
   return result;
 }
 
 jstring newString(JNIEnv* env, const MString& s) {
-  const char* text = s.cStr();
-  return newString(env, text == nullptr ? "" : text, textSize(s));
+  return newString(env, textOrEmpty(s), textSize(s));
 }
 
 jbyteArray newTextBytes(JNIEnv* env, const char* s, std::size_t n) {
@@ -140,8 +177,7 @@ jbyteArray newTextBytes(JNIEnv* env, const char* s, std::size_t n) {
 }
 
 jbyteArray newTextBytes(JNIEnv* env, const MString& s) {
-  const char* text = s.cStr();
-  return newTextBytes(env, text == nullptr ? "" : text, textSize(s));
+  return newTextBytes(env, textOrEmpty(s), textSize(s));
 }
 
 }  // namespace qel::jni

@@ -25,6 +25,7 @@
 
 #include "binding/HandleTable.h"
 #include "binding/ModifiedUtf8.h"
+#include "binding/Utf16Pieces.h"
 #include "qelLib/MString.h"
 
 namespace qel::jni {
@@ -89,12 +90,37 @@ jint openEngine(EngineFamily family) noexcept {
 // ignored; a live handle of another family raises IllegalStateException.
 void closeEngine(JNIEnv* env, jint handle, EngineFamily family, const char* where) noexcept;
 
+// Text from Java
+// --------------
+// A String argument arrives as the modified UTF-8 GetStringUTFChars would
+// give, encoded here from UTF-16 units copied out with GetStringRegion in
+// pieces of kPieceUnits (binding/Utf16Pieces.h): for the JVM's Latin-1
+// strings this is several times faster than its own conversion, and no
+// copy of the whole string's units is ever made. Lengths are std::size_t
+// from the first step; every buffer size goes through an overflow check.
+
+// The number of UTF-16 units of a non-null String.
+std::size_t stringUnits(JNIEnv* env, jstring s);
+
+// copy(at, m, units) for binding/Utf16Pieces.h: units [at, at + m) of a
+// String. The pieces lie inside the string (at + m <= its length, which fits
+// a jsize), so the region cannot be out of bounds and needs no exception
+// check (that costs a VM transition per call).
+struct StringRegion {
+  JNIEnv* env;
+  jstring s;
+  void operator()(std::size_t at, std::size_t m, char16_t* units) const {
+    static_assert(sizeof(jchar) == sizeof(char16_t), "UTF-16 code units");
+    env->GetStringRegion(s, static_cast<jsize>(at), static_cast<jsize>(m),
+                         reinterpret_cast<jchar*>(units));
+  }
+};
+
 // A Java String argument's modified UTF-8 bytes for the duration of a call,
-// NUL-terminated, identical to what GetStringUTFChars gives. The UTF-16
-// units are copied out with GetStringRegion and encoded here: for the JVM's
-// Latin-1 strings this is several times faster than its own conversion, and
-// short strings need no heap block at all. A null argument raises
-// NullPointerException naming it.
+// NUL-terminated, identical to what GetStringUTFChars gives. Short strings
+// need no heap block at all. A null argument raises NullPointerException
+// naming it; a string whose encoding cannot be sized raises
+// OutOfMemoryError.
 class Utf8Arg {
  public:
   Utf8Arg(JNIEnv* env, jstring s, const char* where, const char* argName);
@@ -106,45 +132,72 @@ class Utf8Arg {
 
  private:
   static constexpr std::size_t kInlineUnits = 128;
-  char16_t units_[kInlineUnits];
   char inline_[3 * kInlineUnits + 1];
-  std::unique_ptr<char16_t[]> heapUnits_;
   std::unique_ptr<char[]> heap_;
   char* data_ = inline_;
   std::size_t size_ = 0;
 };
 
 // Streams a Java String argument's modified UTF-8 bytes to sink(const char*,
-// std::size_t) in pieces of at most 1536 bytes, with no heap block however
-// long the string: for consumers that take text piecewise (digests). A null
-// argument raises NullPointerException naming it.
+// std::size_t) in pieces of at most 3 * kPieceUnits bytes, with no heap
+// block however long the string: for consumers that take text piecewise
+// (digests). A null argument raises NullPointerException naming it.
 template <class Sink>
 void forEachUtf8Piece(JNIEnv* env, jstring s, const char* where, const char* argName, Sink&& sink) {
   if (s == nullptr) raiseNull(env, where, argName);
-  constexpr jsize kUnits = 512;
-  char16_t units[kUnits];
-  char bytes[3 * kUnits];
-  const jsize n = env->GetStringLength(s);
-  for (jsize at = 0; at < n; at += kUnits) {
-    const jsize m = n - at < kUnits ? n - at : kUnits;
-    env->GetStringRegion(s, at, m, reinterpret_cast<jchar*>(units));
-    sink(static_cast<const char*>(bytes),
-         utf16ToModifiedUtf8(units, static_cast<std::size_t>(m), bytes));
-  }
+  forEachModifiedUtf8Piece(0, stringUnits(env, s), StringRegion{env, s}, sink);
 }
 
 // The text of a byte[] argument: its bytes up to the first zero byte (or the
 // whole array). A null argument raises NullPointerException naming it.
 std::string byteArrayText(JNIEnv* env, jbyteArray bytes, const char* where, const char* argName);
 
-// A new Java String from bytes that need not be valid modified UTF-8 (s[n]
-// must be readable: s is a NUL-terminated text of n bytes or more); null
-// (with OutOfMemoryError pending) when the JVM cannot allocate it.
+// Text for Java
+// -------------
+// Which bytes become which characters depends on where the text came from,
+// so each entry point picks one of three rules:
+//
+// newSystemString: text from the operating system or built from it. Read as
+//   the JDK reads the system's bytes (binding/SystemText.h): strict UTF-8 in
+//   a UTF-8 locale, the locale's code set elsewhere, U+FFFD for whatever
+//   does not decode. Bytes that only modified UTF-8 allows (C0 80, encoded
+//   surrogates) are not text here and become U+FFFD. Used for
+//     NativeOSEnv.getNativeOSEnv     (environment values)
+//     NativeProcessMgt.report        (program names in the locale's code
+//                                     set, system messages, user names)
+//
+// newString: text that may be Java's own text coming back. Valid modified
+//   UTF-8 is kept byte for byte, so every Java string round-trips exactly
+//   (U+0000, supplementary characters, even lone surrogates); bytes that are
+//   not valid modified UTF-8 cannot be Java's and take the system rule as a
+//   whole. Used for
+//     NativeCypher.decrypt, decryptPw, userName, password, erasePw
+//                                    (the forms hold the modified UTF-8 that
+//                                     the encrypt calls took from Java)
+//     NativeSettings.getApplicationName, getInstallRoot
+//                                    (set from Java; an application name
+//                                     from QEL_APP_NAME takes the system rule
+//                                     unless its bytes are valid modified
+//                                     UTF-8, which cannot be told apart)
+//
+// newAsciiString: ASCII the library made itself (digests, identifiers).
+//
+// A text of more than 2^31 - 1 bytes raises OutOfMemoryError: no Java
+// string is that long, and the JVM's own length arithmetic is in jsize. A
+// null result from the JVM (OutOfMemoryError pending) throws
+// JavaExceptionPending.
+
+// s[0, n) by the system rule. s need not be NUL-terminated.
+jstring newSystemString(JNIEnv* env, const char* s, std::size_t n);
+jstring newSystemString(JNIEnv* env, const MString& s);
+
+// s[0, n) kept as Java's text when it is valid modified UTF-8, otherwise by
+// the system rule. s[n] must be readable (s is a NUL-terminated text of n
+// bytes or more).
 jstring newString(JNIEnv* env, const char* s, std::size_t n);
 jstring newString(JNIEnv* env, const MString& s);
 
-// A new Java String from a NUL-terminated ASCII text the library made itself
-// (digests, identifiers): no validation pass needed.
+// A NUL-terminated ASCII text the library made itself: no validation pass.
 jstring newAsciiString(JNIEnv* env, const char* text);
 
 // A new byte[] of n + 1 bytes: the n bytes and a terminating zero.

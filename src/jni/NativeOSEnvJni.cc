@@ -16,10 +16,11 @@ JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeOSEnv_getNativeOS
     Utf8Arg arg(env, name, kWhere, "name");
     OSEnv osEnv;
     const MString value = osEnv.getEnv(arg.data());
-    // Unset and empty both read as null; the value's bytes (the locale's
-    // encoding) reach Java as valid modified UTF-8 whatever they are.
+    // Unset and empty both read as null. The value is the system's text in
+    // the locale's code set, decoded as System.getenv decodes it: bytes that
+    // do not decode become U+FFFD.
     if (osEnv.status() != 0 || value.isEmpty()) return nullptr;
-    return newString(env, value);
+    return newSystemString(env, value);
   });
 }
 

@@ -197,7 +197,8 @@ JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_report
     std::ostringstream out;
     process->dump("", 0, out);
     const std::string text = out.str();
-    return newString(env, text.data(), text.size());
+    // Names and messages in the locale's code set: the system's text.
+    return newSystemString(env, text.data(), text.size());
   });
 }
 

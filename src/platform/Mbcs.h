@@ -70,6 +70,13 @@ int decodeChar(const char* p, char32_t* cp);
 // when the code set cannot hold it.
 void appendChar(char32_t cp, std::string& out);
 
+// Appends s[0, n), read in the current locale's code set, to out as UTF-16.
+// Unlike the functions above it takes any bytes: a zero byte is U+0000 and
+// s[n] is never read. A byte that starts no complete character, or a
+// character the code set cannot name in Unicode, becomes one U+FFFD and
+// decoding goes on at the next byte.
+void appendUtf16(const char* s, std::size_t n, std::u16string& out);
+
 }  // namespace qel::port
 
 #endif  // QEL_PLATFORM_MBCS_H_

@@ -285,4 +285,37 @@ void appendChar(char32_t cp, std::string& out) {
   }
 }
 
+void appendUtf16(const char* s, std::size_t n, std::u16string& out) {
+  constexpr char16_t kReplacement = 0xFFFD;
+  const auto maxWidth = static_cast<std::size_t>(MB_CUR_MAX);
+  std::mbstate_t state{};
+  std::size_t i = 0;
+  while (i < n) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {  // as decodeChar: the portable character set is ASCII
+      out += static_cast<char16_t>(b0);
+      ++i;
+      continue;
+    }
+    const std::size_t avail = n - i < maxWidth ? n - i : maxWidth;
+    wchar_t wc = 0;
+    const std::size_t r = std::mbrtowc(&wc, s + i, avail, &state);
+    // glibc's wchar_t holds UCS-4 code points in every locale.
+    if (r == 0 || r > avail || wc < 0 || wc > 0x10FFFF || (wc >= 0xD800 && wc <= 0xDFFF)) {
+      out += kReplacement;  // invalid (-1), incomplete (-2) or not a Unicode scalar
+      state = std::mbstate_t{};
+      ++i;
+      continue;
+    }
+    const auto cp = static_cast<char32_t>(wc);
+    if (cp < 0x10000) {
+      out += static_cast<char16_t>(cp);
+    } else {
+      out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    }
+    i += r;
+  }
+}
+
 }  // namespace qel::port

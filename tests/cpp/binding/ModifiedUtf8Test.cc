@@ -136,3 +136,26 @@ TEST(ModifiedUtf8Test, BlockwiseAsciiPathMatchesTheReferenceAtEveryBoundary) {
 
 }  // namespace
 }  // namespace qel
+
+namespace qel {
+namespace {
+
+TEST(ModifiedUtf8Test, EveryUnitClassIsFoundAtEveryPlaceOfABlock) {
+  // The block test saturates units to bytes: the units that saturate to a
+  // byte inside 1..0x7F or that border the ASCII range must not pass as
+  // ASCII, wherever they sit in a block of 16 and however the block lines up.
+  const char16_t edges[] = {0x0000, 0x007F, 0x0080, 0x00FF, 0x0100, 0x017F, 0x07FF,
+                            0x0800, 0x7F7F, 0x7FFF, 0x8000, 0x807F, 0xD800, 0xFFFF};
+  for (char16_t edge : edges) {
+    for (std::size_t length : {15u, 16u, 17u, 33u, 48u}) {
+      for (std::size_t at = 0; at < length; ++at) {
+        std::u16string s(length, u'q');
+        s[at] = edge;
+        ASSERT_EQ(encode(s), reference(s)) << std::hex << unsigned{edge} << " at " << at;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qel
