@@ -169,13 +169,14 @@ TEST(HandleTableTest, ManyEnginesGetDistinctHandlesAndTableFreesLeftovers) {
 }
 
 TEST(HandleTableTest, ConcurrentOpenAndCloseKeepCountsRight) {
-  HandleTable table;
+  HandleTable table(5, 32);  // 32 slots: the threads keep reusing each other's
   const int before = Tracked::live;
   auto worker = [&table] {
     for (int i = 0; i < 2000; ++i) {
       const std::int32_t h = table.add(EngineFamily::kRandNum, std::make_unique<Tracked>());
       EXPECT_NE(table.find(h, EngineFamily::kRandNum), nullptr);
       EXPECT_EQ(table.remove(h, EngineFamily::kRandNum), HandleTable::RemoveResult::kRemoved);
+      EXPECT_EQ(table.find(h, EngineFamily::kRandNum), nullptr);
     }
   };
   std::thread a(worker);
