@@ -1,9 +1,13 @@
-# Installation of the exported C++ interface and its CMake package:
+# Installation: the exported C++ interface and its CMake package, the jars and
+# the qel tool.
 #   <prefix>/include/qelLib/*.h
 #   <prefix>/lib/libqelNative.so
 #   <prefix>/lib/cmake/qelNative/qelNative{Config,ConfigVersion,Targets}.cmake
 #   <prefix>/Lang/InfoStrings-English.properties
 #   <sysconfdir>/pam.d/qelnative
+#   <prefix>/share/java/qel.jar, qel-tool.jar        (QEL_BUILD_JAVA=ON)
+#   <prefix>/bin/qel, <prefix>/libexec/qel-paths     (QEL_BUILD_JAVA=ON)
+# The prefix is the installation root the tool runs with (its Lang directory).
 # The package defines the imported target qelNative::qelNative. The JNI
 # library is the only shared library of the project, so nothing is installed
 # unless it is built (QEL_BUILD_JAVA=ON).
@@ -31,6 +35,27 @@ if(TARGET qelNative)
     install(FILES ${PROJECT_SOURCE_DIR}/config/pam.d/qelnative
             DESTINATION ${CMAKE_INSTALL_SYSCONFDIR}/pam.d)
   endif()
+  # The jars and the tool. The launcher is bin/qel with its directory lines
+  # filled in, so that it finds the jars, the library and qel-paths relative to
+  # the root it is installed under (wherever --prefix or DESTDIR put it).
+  if(QEL_BUILD_JAVA AND DEFINED QEL_TOOL_JAR)
+    set(QEL_INSTALL_JARDIR ${CMAKE_INSTALL_DATADIR}/java)
+    install(FILES ${QEL_JAR} ${QEL_TOOL_JAR} DESTINATION ${QEL_INSTALL_JARDIR})
+    install(TARGETS qel-paths RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR})
+    file(READ ${PROJECT_SOURCE_DIR}/bin/qel _qel_launcher)
+    set(_qel_dirs "\njar_dir=\nlib_dir=\nlibexec_dir=\n")
+    string(FIND "${_qel_launcher}" "${_qel_dirs}" _at)
+    if(_at EQUAL -1)
+      message(FATAL_ERROR "bin/qel: the lines jar_dir=, lib_dir=, libexec_dir= are missing")
+    endif()
+    string(REPLACE "${_qel_dirs}" "\njar_dir=${QEL_INSTALL_JARDIR}\nlib_dir=${CMAKE_INSTALL_LIBDIR}\nlibexec_dir=${CMAKE_INSTALL_LIBEXECDIR}\n"
+           _qel_launcher "${_qel_launcher}")
+    file(WRITE ${PROJECT_BINARY_DIR}/install/qel.new "${_qel_launcher}")
+    configure_file(${PROJECT_BINARY_DIR}/install/qel.new ${PROJECT_BINARY_DIR}/install/qel COPYONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bin/qel)
+    install(PROGRAMS ${PROJECT_BINARY_DIR}/install/qel DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+
   install(EXPORT qelNativeTargets
           NAMESPACE qelNative::
           DESTINATION ${QEL_INSTALL_CMAKEDIR})
@@ -58,5 +83,13 @@ if(TARGET qelNative)
               -DQEL_CXX_COMPILER=${CMAKE_CXX_COMPILER}
               -P ${PROJECT_SOURCE_DIR}/tests/consumer/RunConsumer.cmake)
     set_tests_properties(consumer.find-package PROPERTIES TIMEOUT 300)
+    # The installed tool: bin/qel from a scratch prefix (and through a link on
+    # another directory, as from PATH) finds the jars, the library and Lang.
+    if(QEL_BUILD_JAVA)
+      add_test(NAME install.qel-tool
+        COMMAND ${PROJECT_SOURCE_DIR}/tests/install-checks.sh ${CMAKE_COMMAND}
+                ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/install-test)
+      set_tests_properties(install.qel-tool PROPERTIES TIMEOUT 300)
+    endif()
   endif()
 endif()

@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
 # End-to-end checks of the qel tool through the JVM (under -Xcheck:jni).
-# Usage: cli-checks.sh JAVA QEL_JAR
+# Usage: cli-checks.sh JAVA QEL_JAR QEL_TOOL_JAR
 set -euo pipefail
 java=$1
 jar=$2
+tool=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-qel() { "$java" -Xcheck:jni -cp "$jar" com.corvane.qel.cli.Qel "$@"; }
+access=()
+if "$java" --enable-native-access=ALL-UNNAMED -version >/dev/null 2>&1; then
+  access=(--enable-native-access=ALL-UNNAMED)
+fi
+qel() { "$java" -Xcheck:jni "${access[@]}" -cp "$tool:$jar" com.corvane.qel.cli.Qel "$@"; }
 fail() { echo "FAIL: $*"; exit 1; }
 expect() {  # expect WANT COMMAND...
   local want=$1; shift
   local got; got=$(qel "$@")
   [ "$got" = "$want" ] || fail "qel $*: got '$got', want '$want'"
+}
+md5of() { md5sum | cut -d' ' -f1; }
+# expect_error CODE PATTERN COMMAND...: exits CODE, says PATTERN on stderr, never a stack trace.
+expect_error() {
+  local want=$1 pattern=$2; shift 2
+  local rc=0
+  qel "$@" >"$tmp/out" 2>"$tmp/err" || rc=$?
+  [ "$rc" = "$want" ] || fail "qel $*: exit code $rc, want $want; stderr: $(cat "$tmp/err")"
+  grep -qE -- "$pattern" "$tmp/err" || fail "qel $*: stderr lacks '$pattern': $(cat "$tmp/err")"
+  if grep -qE 'Exception|Error:|^\s+at ' "$tmp/err"; then
+    fail "qel $*: a stack trace: $(cat "$tmp/err")"
+  fi
 }
 
 expect 900150983cd24fb0d6963f7d28e17f72 md5 abc
@@ -24,7 +41,7 @@ QEL_TRACE=1 expect 900150983cd24fb0d6963f7d28e17f72 md5 abc
 QEL_TRACE=1 expect 900150983cd24fb0d6963f7d28e17f72 --trace md5 abc
 help=$(qel --help)
 for opt in --trace --log-to-file; do
-  grep -q -- "^  $opt " <<<"$help" || fail "--help does not list $opt"
+  grep -qE -- "^ +$opt " <<<"$help" || fail "--help does not list $opt"
 done
 
 # A large binary file, a text file and an all-ASCII file of every length mod 4.
@@ -78,9 +95,86 @@ if [ "$(id -u)" = 0 ] && id qeltest >/dev/null 2>&1 && [ -e /etc/pam.d/qelnative
   rc=0; out=$(qel run --user qeltest /usr/bin/id -un <<<'wrong') || rc=$?
   [ "$rc" = 255 ] && grep -q "Logon as user qeltest failed." <<<"$out" || fail "run --user, wrong password: $rc $out"
   if runuser -u nobody -- true 2>/dev/null; then
-    rc=0; out=$(runuser -u nobody -- "$java" -Xcheck:jni -cp "$jar" com.corvane.qel.cli.Qel \
+    rc=0; out=$(runuser -u nobody -- "$java" -Xcheck:jni "${access[@]}" -cp "$tool:$jar" com.corvane.qel.cli.Qel \
       run --user qeltest /usr/bin/id -un </dev/null) || rc=$?
     [ "$rc" = 255 ] && grep -q "Operation not permitted" <<<"$out" || fail "run --user as nobody: $rc $out"
   fi
 fi
+# Every command answers --help and --version on standard output.
+commands="encrypt decrypt pw unpw md5 random env uuid gid paths run demo"
+for c in $commands; do
+  grep -qE "^ +$c( |$)" <<<"$help" || fail "--help does not list $c"
+  qel "$c" --help | grep -q "^Usage: qel $c" || fail "qel $c --help"
+  qel "$c" --version | grep -qE '^qel [0-9]+\.[0-9]+' || fail "qel $c --version"
+done
+
+# md5 --file reads pipes, standard input and files that report no size to their end,
+# in memory or, beyond 1 MiB, through a temporary file.
+mkfifo "$tmp/fifo"
+cat "$tmp/big.bin" >"$tmp/fifo" &
+expect "$(md5of <"$tmp/big.bin")" md5 --file "$tmp/fifo"
+wait
+expect "$(md5of <"$tmp/a5")" md5 --file /dev/stdin <"$tmp/a5"
+got=$(cat "$tmp/big.bin" | qel md5 --file -)
+[ "$got" = "$(md5of <"$tmp/big.bin")" ] || fail "md5 --file - of a 5 MB pipe: $got"
+got=$(printf 'piped' | qel md5 --file /dev/stdin)
+[ "$got" = "$(printf 'piped' | md5of)" ] || fail "md5 --file /dev/stdin of a pipe: $got"
+expect "$(md5of </proc/version)" md5 --file /proc/version
+# The reason, not the path twice.
+expect_error 1 "$tmp/missing: No such file or directory\$" md5 --file "$tmp/missing"
+expect_error 1 "$tmp: Is a directory\$" md5 --file "$tmp"
+
+# A missing option value is a usage error, never data; data that looks like an option
+# or an argument file follows --.
+expect_error 2 "parameter for option '--key'" md5 --key
+expect_error 2 "parameter for option '--key'" md5 --key --short abc
+expect_error 2 "parameter for option '--file'" md5 --file
+expect_error 2 "TEXT or --file" md5 --short
+expect_error 2 "unexpected argument 'b'" md5 a b
+expect "$(printf '%s' --key | md5of)" md5 -- --key
+expect "$(printf '%s' @/etc/hostname | md5of)" md5 @/etc/hostname
+expect_error 2 "Unmatched argument|Unknown" bogus
+expect_error 2 "Unknown option" md5 --bogus abc
+expect_error 2 "parameter" pw -d
+expect_error 2 "USER and PASSWORD" unpw alice
+
+# Random limits are unsigned 32-bit numbers, both of them, and draws print unsigned.
+expect_error 2 "0 to 4294967295" random -5 5
+expect_error 2 "0 to 4294967295" random 1 -1
+expect_error 2 "0 to 4294967295" random 0 4294967296
+expect_error 2 "UPPER must exceed LOWER" random 5 5
+expect_error 2 "both LOWER and UPPER" random 5
+expect $'0\n0\n0' random --count 3 0 1
+draws=$(qel random --count 50 4294967290 4294967295)
+[ "$(grep -cxE '429496729[0-4]' <<<"$draws")" = 50 ] || fail "random near 2^32: $draws"
+draws=$(qel random --count 50)
+[ "$(grep -cxE '[0-9]+' <<<"$draws")" = 50 ] || fail "random without limits: $draws"
+
+# Counts: refused beyond the limit, streamed below it.
+expect_error 2 "--count takes 0 to 1000000000" random --count 2000000000
+expect_error 2 "--count takes 1 to 1000000000" uuid --count 2000000000
+expect_error 2 "Invalid value" uuid --count 99999999999
+expect_error 2 "--count takes 1 to" uuid --count 0
+[ "$(qel uuid --count 10000 | sort -u | wc -l)" = 10000 ] || fail "uuid --count 10000"
+
+# Output that cannot be written fails the command, with the reason.
+for args in "md5 abc" "--help" "uuid --count 3" "md5 --help"; do
+  rc=0; qel $args >/dev/full 2>"$tmp/err" || rc=$?
+  [ "$rc" = 1 ] && grep -q "cannot write the output: No space left on device" "$tmp/err" \
+    || fail "qel $args >/dev/full: exit code $rc: $(cat "$tmp/err")"
+done
+rc=0; qel md5 abc >&- 2>"$tmp/err" || rc=$?
+[ "$rc" = 1 ] || fail "md5 abc with standard output closed: exit code $rc: $(cat "$tmp/err")"
+start=$(date +%s)
+set +o pipefail
+qel uuid --count 1000000000 2>"$tmp/err" | head -1 >/dev/null
+rc=${PIPESTATUS[0]}
+set -o pipefail
+[ "$rc" = 1 ] || fail "uuid into a closed pipe: exit code $rc"
+[ $(( $(date +%s) - start )) -lt 30 ] || fail "uuid into a closed pipe did not stop"
+grep -q "cannot write the output" "$tmp/err" || fail "uuid into a closed pipe: $(cat "$tmp/err")"
+
+# run: options end at the program; what follows reaches it unchanged.
+out=$(qel run /bin/echo -- --timeout x @y)
+grep -qx -- "-- --timeout x @y" <<<"$out" || fail "run /bin/echo -- --timeout x @y: $out"
 echo "cli checks: OK"

@@ -1,13 +1,27 @@
 package com.corvane.qel.cli;
 
 import com.corvane.core.util.jni.NativeChecksum;
+import java.io.BufferedInputStream;
+import java.io.ByteArrayInputStream;
 import java.io.IOException;
 import java.io.InputStream;
+import java.nio.ByteBuffer;
+import java.nio.channels.Channels;
+import java.nio.channels.FileChannel;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.FileAlreadyExistsException;
+import java.nio.file.FileSystems;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.nio.file.StandardOpenOption;
+import java.nio.file.attribute.FileAttribute;
+import java.nio.file.attribute.PosixFilePermissions;
+import java.security.SecureRandom;
+import java.util.EnumSet;
 
 /**
- * Feeds the raw bytes of a stream of known size to a {@link NativeChecksum}, whose API takes
- * strings, ints and longs only.
+ * Feeds the raw bytes of a stream to a {@link NativeChecksum}, whose API takes strings, ints
+ * and longs only.
  *
  * <p>Longs and ints carry any 8 or 4 bytes (fed little-endian, so in stream order); a string
  * carries a run of ASCII bytes 0x01-0x7F unchanged. The stream is cut into 4-byte groups
@@ -15,9 +29,17 @@ import java.nio.charset.StandardCharsets;
  * by the first ASCII run long enough to realign the groups. Every byte reaches the digest in
  * order, so the result is the MD5 of the stream. A stream of that size % 4 with no ASCII
  * byte at any group boundary cannot be fed and is reported.
+ *
+ * <p>The cut needs the length up front. A stream of unknown length (a pipe, a terminal, a
+ * {@code /proc} file that reports size 0) is read to its end first: up to {@value
+ * #IN_MEMORY} bytes in memory, a longer one into a private temporary file that is deleted
+ * when closed.
  */
 final class StreamDigest {
   private static final int MIN_STRING_RUN = 16;
+
+  /** Streams of unknown length up to this size are held in memory, longer ones in a file. */
+  static final int IN_MEMORY = 1 << 20;
 
   private final NativeChecksum md5;
   private final InputStream in;
@@ -37,6 +59,57 @@ final class StreamDigest {
   /** Feeds exactly {@code size} bytes of {@code in}; the digest must be started already. */
   static void feed(NativeChecksum md5, InputStream in, long size) throws IOException {
     new StreamDigest(md5, in, size).run();
+  }
+
+  /** Feeds everything {@code in} yields up to its end; the digest must be started already. */
+  static void feedToEnd(NativeChecksum md5, InputStream in) throws IOException {
+    byte[] head = new byte[IN_MEMORY];
+    int n = in.readNBytes(head, 0, head.length);
+    if (n < head.length) {
+      feed(md5, new ByteArrayInputStream(head, 0, n), n);
+      return;
+    }
+    try (FileChannel spool = openSpool()) {
+      long size = 0;
+      ByteBuffer chunk = ByteBuffer.wrap(head);
+      do {
+        chunk.limit(n).position(0);
+        while (chunk.hasRemaining()) {
+          spool.write(chunk);
+        }
+        size += n;
+        n = in.readNBytes(head, 0, head.length);
+      } while (n > 0);
+      spool.position(0);
+      feed(md5, new BufferedInputStream(Channels.newInputStream(spool), 1 << 16), size);
+    }
+  }
+
+  // A new file only this user can read, gone once closed (on POSIX systems it has no name
+  // from the moment it is opened).
+  private static FileChannel openSpool() throws IOException {
+    Path dir = Paths.get(System.getProperty("java.io.tmpdir", ""));
+    FileAttribute<?>[] attrs =
+        FileSystems.getDefault().supportedFileAttributeViews().contains("posix")
+            ? new FileAttribute<?>[] {
+                PosixFilePermissions.asFileAttribute(PosixFilePermissions.fromString("rw-------"))}
+            : new FileAttribute<?>[0];
+    SecureRandom random = new SecureRandom();
+    for (int attempt = 0; ; attempt++) {
+      Path file = dir.resolve("qel-md5-" + Long.toUnsignedString(random.nextLong(), 36));
+      try {
+        return FileChannel.open(file, EnumSet.of(StandardOpenOption.CREATE_NEW,
+            StandardOpenOption.READ, StandardOpenOption.WRITE,
+            StandardOpenOption.DELETE_ON_CLOSE), attrs);
+      } catch (FileAlreadyExistsException e) {
+        if (attempt == 10) {
+          throw e;
+        }
+      } catch (IOException e) {
+        throw new IOException("cannot keep the input in java.io.tmpdir=" + dir + ": "
+            + Reasons.of(e), e);
+      }
+    }
   }
 
   private void run() throws IOException {

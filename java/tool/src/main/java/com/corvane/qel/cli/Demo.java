@@ -2,28 +2,24 @@ package com.corvane.qel.cli;
 
 import com.corvane.core.util.jni.NativeChecksum;
 import com.corvane.core.util.jni.NativeCypher;
-import com.corvane.core.util.jni.NativeRandNum;
-import com.corvane.core.zkid.ZKID;
 import com.corvane.core.util.jni.NativeLibrary;
 import com.corvane.core.util.jni.NativeOSEnv;
 import com.corvane.core.util.jni.NativeProcessMgt;
+import com.corvane.core.util.jni.NativeRandNum;
+import com.corvane.core.zkid.ZKID;
 import java.io.PrintStream;
-import java.util.List;
+import java.util.concurrent.Callable;
+import picocli.CommandLine.Command;
+import picocli.CommandLine.ParentCommand;
 
 /** {@code qel demo}: a short tour of every service, through the Java classes. */
-final class Demo implements Qel.Command {
-  @Override
-  public String usage() {
-    return "demo";
-  }
+@Command(name = "demo", description = "A short tour of every service.")
+final class Demo implements Callable<Integer> {
+  @ParentCommand private Qel qel;
 
   @Override
-  public String summary() {
-    return "a short tour of every service";
-  }
-
-  @Override
-  public int run(List<String> args, PrintStream out) {
+  public Integer call() {
+    PrintStream out = qel.out();
     out.println("qelNative tour");
     scrambling(out);
     checksums(out);

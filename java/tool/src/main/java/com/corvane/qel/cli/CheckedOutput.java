@@ -1,0 +1,142 @@
+package com.corvane.qel.cli;
+
+import java.io.BufferedOutputStream;
+import java.io.FilterOutputStream;
+import java.io.IOException;
+import java.io.OutputStream;
+import java.io.PrintStream;
+import java.nio.charset.Charset;
+
+/**
+ * Standard output that keeps the first write error. {@link PrintStream} swallows errors (a
+ * full disk, a closed pipe or descriptor), which would let the tool exit 0 having printed
+ * nothing; the tool asks {@link #failure()} at the end and fails with the reason instead.
+ * Lines are flushed as they are printed, so they keep their order with what the native
+ * library writes to the same descriptor.
+ */
+final class CheckedOutput {
+  /** Thrown by {@link #check()} after a failed write: stops a command that prints much. */
+  static final class Failed extends RuntimeException {
+    private static final long serialVersionUID = 1L;
+
+    Failed() {
+      super("the output cannot be written", null, false, false);
+    }
+  }
+
+  /** Passes bytes on and remembers the first error; after it, every write fails at once. */
+  private static final class Recorder extends FilterOutputStream {
+    private volatile IOException error;
+
+    Recorder(OutputStream out) {
+      super(out);
+    }
+
+    @Override
+    public void write(int b) throws IOException {
+      failIfBroken();
+      try {
+        out.write(b);
+      } catch (IOException e) {
+        throw remember(e);
+      }
+    }
+
+    @Override
+    public void write(byte[] b, int off, int len) throws IOException {
+      failIfBroken();
+      try {
+        out.write(b, off, len);
+      } catch (IOException e) {
+        throw remember(e);
+      }
+    }
+
+    @Override
+    public void flush() throws IOException {
+      failIfBroken();
+      try {
+        out.flush();
+      } catch (IOException e) {
+        throw remember(e);
+      }
+    }
+
+    private void failIfBroken() throws IOException {
+      IOException e = error;
+      if (e != null) {
+        throw e;
+      }
+    }
+
+    private synchronized IOException remember(IOException e) {
+      if (error == null) {
+        error = e;
+      }
+      return e;
+    }
+  }
+
+  private final Recorder recorder;
+  private final PrintStream stream;
+  private final Charset charset;
+
+  CheckedOutput(OutputStream sink, Charset charset) {
+    this.recorder = new Recorder(sink);
+    this.charset = charset;
+    this.stream = new PrintStream(new BufferedOutputStream(recorder, 1 << 13), true, charset);
+  }
+
+  /** The process's standard output, in the encoding System.out uses. */
+  static CheckedOutput standardOutput(OutputStream fd1) {
+    return new CheckedOutput(fd1, stdoutCharset());
+  }
+
+  /** The stream to print to. */
+  PrintStream stream() {
+    return stream;
+  }
+
+  /** The encoding of the stream. */
+  Charset charset() {
+    return charset;
+  }
+
+  /**
+   * Stops the command once a write has failed.
+   *
+   * @throws Failed after a failed write
+   */
+  void check() {
+    if (recorder.error != null) {
+      throw new Failed();
+    }
+  }
+
+  /** Flushes; then the reason the output could not be written, or {@code null}. */
+  String failure() {
+    stream.flush();
+    IOException e = recorder.error;
+    if (e == null) {
+      return null;
+    }
+    return e.getMessage() != null ? e.getMessage() : e.getClass().getSimpleName();
+  }
+
+  // System.out's own choice: stdout.encoding (JDK 19+), sun.stdout.encoding (a terminal on
+  // older JDKs), else the platform's native encoding.
+  private static Charset stdoutCharset() {
+    for (String property : new String[] {"stdout.encoding", "sun.stdout.encoding",
+        "native.encoding"}) {
+      String name = System.getProperty(property);
+      if (name != null) {
+        try {
+          return Charset.forName(name);
+        } catch (IllegalArgumentException e) {
+          // an unknown name: try the next source
+        }
+      }
+    }
+    return Charset.defaultCharset();
+  }
+}

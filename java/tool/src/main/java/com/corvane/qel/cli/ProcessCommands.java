@@ -1,0 +1,213 @@
+package com.corvane.qel.cli;
+
+import com.corvane.core.util.jni.NativeProcessMgt;
+import java.io.Console;
+import java.io.FileInputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.InputStreamReader;
+import java.io.PrintStream;
+import java.io.Reader;
+import java.nio.charset.Charset;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.Locale;
+import java.util.concurrent.Callable;
+import picocli.CommandLine.Command;
+import picocli.CommandLine.ITypeConverter;
+import picocli.CommandLine.Model.CommandSpec;
+import picocli.CommandLine.Option;
+import picocli.CommandLine.ParameterException;
+import picocli.CommandLine.Parameters;
+import picocli.CommandLine.ParentCommand;
+import picocli.CommandLine.Spec;
+import picocli.CommandLine.TypeConversionException;
+
+/** {@code run}: starts a program through the process manager. */
+@Command(name = "run",
+    description = {"Runs PROGRAM (a path; no shell, no PATH search) and prints its report.",
+        "Exits with its exit code, 101 after the time-out, 255 when it did not start or the"
+            + " wait failed, 0 with --detach once it has started. Options end at PROGRAM (or"
+            + " at --); everything after it goes to the program unchanged.",
+        "--user runs it as that account (root only), the password read without echo from the"
+            + " terminal, or its first line from descriptor N or standard input."})
+final class ProcessCommands implements Callable<Integer> {
+  /** The tool's exit code when the program did not start or could not be waited for. */
+  static final int NOT_RUN_EXIT_CODE = 255;
+
+  /** {@code --timeout}: milliseconds the process manager can wait, 0 to 0xFFFFFFFE. */
+  static final class TimeLimit implements ITypeConverter<Long> {
+    @Override
+    public Long convert(String text) {
+      try {
+        long ms = Long.parseLong(text);
+        if (ms >= 0 && ms < NativeProcessMgt.NO_TIME_LIMIT) {
+          return ms;
+        }
+      } catch (NumberFormatException e) {
+        // reported below
+      }
+      throw new TypeConversionException(
+          "--timeout takes milliseconds, 0 to 4294967294: '" + text + "'");
+    }
+  }
+
+  /** {@code --priority}: idle, below-normal, normal, above-normal, high, realtime. */
+  static final class PriorityName implements ITypeConverter<NativeProcessMgt.Priority> {
+    @Override
+    public NativeProcessMgt.Priority convert(String name) {
+      try {
+        return NativeProcessMgt.Priority.valueOf(name.toUpperCase(Locale.ROOT).replace('-', '_'));
+      } catch (IllegalArgumentException e) {
+        throw new TypeConversionException("unknown priority '" + name + "'");
+      }
+    }
+  }
+
+  /** {@code --password-fd}: a descriptor number. */
+  static final class Descriptor implements ITypeConverter<Integer> {
+    @Override
+    public Integer convert(String text) {
+      try {
+        int fd = Integer.parseInt(text);
+        if (fd >= 0) {
+          return fd;
+        }
+      } catch (NumberFormatException e) {
+        // reported below
+      }
+      throw new TypeConversionException("--password-fd takes a descriptor number: '" + text + "'");
+    }
+  }
+
+  @ParentCommand private Qel qel;
+
+  @Spec private CommandSpec spec;
+
+  @Option(names = "--detach", description = "return once it has started; never wait for it")
+  private boolean detach;
+
+  @Option(names = "--timeout", paramLabel = "MS", converter = TimeLimit.class,
+      description = "end it (and its process group) after MS milliseconds")
+  private long timeout = NativeProcessMgt.NO_TIME_LIMIT;
+
+  @Option(names = "--cwd", paramLabel = "DIR", description = "its working directory")
+  private String cwd;
+
+  @Option(names = "--priority", paramLabel = "NAME", converter = PriorityName.class,
+      description = "idle, below-normal, normal, above-normal, high or realtime")
+  private NativeProcessMgt.Priority priority;
+
+  @Option(names = "--new-group", description = "start it as the leader of a new process group")
+  private boolean newGroup;
+
+  @Option(names = "--user", paramLabel = "NAME", description = "run it as this account")
+  private String user;
+
+  @Option(names = "--domain", paramLabel = "D", description = "the account's domain")
+  private String domain;
+
+  @Option(names = "--password-fd", paramLabel = "N", converter = Descriptor.class,
+      description = "read the password's first line from descriptor N")
+  private Integer passwordFd;
+
+  @Parameters(index = "0", paramLabel = "PROGRAM", description = "the program's path")
+  private String program;
+
+  @Parameters(index = "1..*", paramLabel = "ARGS", description = "its arguments")
+  private List<String> arguments = new ArrayList<>();
+
+  @Override
+  public Integer call() {
+    if (user == null && (domain != null || passwordFd != null)) {
+      throw new ParameterException(spec.commandLine(), "--domain and --password-fd need --user");
+    }
+    PrintStream out = qel.out();
+    try (NativeProcessMgt process = new NativeProcessMgt()) {
+      if (user != null) {
+        char[] password = readPassword(user, passwordFd != null ? passwordFd : -1);
+        try {
+          process.setUser(user, domain, password);
+        } finally {
+          Arrays.fill(password, '\0');
+        }
+      }
+      process
+          .setProcessName(program)
+          .setArguments(arguments)
+          .runWithWait(!detach)
+          .setTimeLimit(timeout)
+          .setWorkingDirectory(cwd)
+          .setNewProcessGroup(newGroup);
+      if (priority != null) {
+        process.setPriority(priority);
+      }
+      out.flush();  // the program writes to the same descriptor
+      int result = process.runProcess();
+      out.print(process.report());
+      out.flush();
+      return result == -1 ? NOT_RUN_EXIT_CODE : result;
+    }
+  }
+
+  /**
+   * The password: from descriptor fd when given, else from the terminal without echo, else the
+   * first line of standard input.
+   */
+  private char[] readPassword(String user, int fd) {
+    Console console = terminal();
+    if (fd < 0 && console != null) {
+      char[] password = console.readPassword("Password for %s: ", user);
+      return password != null ? password : new char[0];
+    }
+    try {
+      if (fd < 0) {
+        return firstLine(System.in);
+      }
+      try (InputStream in = new FileInputStream("/dev/fd/" + fd)) {
+        return firstLine(in);
+      }
+    } catch (IOException e) {
+      throw new ParameterException(spec.commandLine(),
+          "cannot read the password: " + Reasons.of(e));
+    }
+  }
+
+  // The console when standard input and output are a terminal. From JDK 22 on System.console()
+  // answers for redirected streams too and Console.isTerminal() tells; it is called by
+  // reflection because these classes target Java 11.
+  private static Console terminal() {
+    Console console = System.console();
+    if (console == null) {
+      return null;
+    }
+    try {
+      Object isTerminal = Console.class.getMethod("isTerminal").invoke(console);
+      return Boolean.TRUE.equals(isTerminal) ? console : null;
+    } catch (ReflectiveOperationException e) {
+      return console;  // before JDK 22: a console means a terminal
+    }
+  }
+
+  // Reads up to the first line end into a char array, leaving no String behind.
+  private static char[] firstLine(InputStream in) throws IOException {
+    Reader reader = new InputStreamReader(in, Charset.defaultCharset());
+    char[] buf = new char[64];
+    int n = 0;
+    for (int c = reader.read(); c >= 0 && c != '\n'; c = reader.read()) {
+      if (n == buf.length) {
+        char[] bigger = Arrays.copyOf(buf, n * 2);
+        Arrays.fill(buf, '\0');
+        buf = bigger;
+      }
+      buf[n++] = (char) c;
+    }
+    if (n > 0 && buf[n - 1] == '\r') {
+      n--;
+    }
+    char[] password = Arrays.copyOf(buf, n);
+    Arrays.fill(buf, '\0');
+    return password;
+  }
+}
