@@ -65,33 +65,73 @@ public final class JniBench {
     return new String(out);
   }
 
+  /**
+   * NativeChecksum.checksum(String) against MessageDigest + hex of the string's UTF-8 bytes.
+   * The two run in alternating rounds after a shared warm-up, so drift on a busy machine hits
+   * both; the ratio printed is the median of the per-round ratios.
+   */
   static void checksums() throws NoSuchAlgorithmException {
     System.out.println("== NativeChecksum.checksum(String) vs MessageDigest + hex ==");
     MessageDigest md = MessageDigest.getInstance("MD5");
     try (NativeChecksum md5 = new NativeChecksum()) {
-      for (int size : new int[] {3, 4096}) {
+      for (int size : new int[] {3, 4096, 1 << 20}) {
         String text = "abcdefghijklmnopqrstuvwxyz".repeat(size / 26 + 1).substring(0, size);
         if (!md5.checksum(text).equals(jdkHex(md, text))) {
           throw new AssertionError("digests differ");
         }
-        final int n = size < 100 ? 1_000_000 : 50_000;
-        double ours = nsPerOp("qel checksum, " + size + " B", n, () -> {
+        final int n = size < 100 ? 1_000_000 : Math.max(50, (200 << 20) / size / 2);
+        LongSupplier ours = () -> {
           long h = 0;
           for (int i = 0; i < n; i++) {
             h += md5.checksum(text).hashCode();
           }
           return h;
-        });
-        double jdk = nsPerOp("jdk MessageDigest + hex, " + size + " B", n, () -> {
+        };
+        LongSupplier jdk = () -> {
           long h = 0;
           for (int i = 0; i < n; i++) {
             h += jdkHex(md, text).hashCode();
           }
           return h;
-        });
-        System.out.printf("ratio qel/jdk at %d B: %.2f%n%n", size, ours / jdk);
+        };
+        pairedRatio("qel checksum, " + label(size), "jdk MessageDigest + hex, " + label(size),
+            n, ours, jdk);
       }
     }
+  }
+
+  static String label(int size) {
+    return size >= 1 << 20 ? (size >> 20) + " MiB" : size >= 1024 ? (size >> 10) + " KiB"
+        : size + " B";
+  }
+
+  /** Times a and b in alternating rounds; prints both medians and the median ratio a/b. */
+  static void pairedRatio(String nameA, String nameB, long ops, LongSupplier a, LongSupplier b) {
+    for (int i = 0; i < 3; i++) {
+      sink = a.getAsLong();  // warm-up
+      sink = b.getAsLong();
+    }
+    final int rounds = 2 * ROUNDS + 1;
+    double[] ta = new double[rounds];
+    double[] tb = new double[rounds];
+    double[] ratio = new double[rounds];
+    for (int r = 0; r < rounds; r++) {
+      long t0 = System.nanoTime();
+      sink = a.getAsLong();
+      long t1 = System.nanoTime();
+      sink = b.getAsLong();
+      long t2 = System.nanoTime();
+      ta[r] = (t1 - t0) / (double) ops;
+      tb[r] = (t2 - t1) / (double) ops;
+      ratio[r] = ta[r] / tb[r];
+    }
+    Arrays.sort(ta);
+    Arrays.sort(tb);
+    Arrays.sort(ratio);
+    System.out.printf("%-44s %10.1f ns/op%n", nameA, ta[rounds / 2]);
+    System.out.printf("%-44s %10.1f ns/op%n", nameB, tb[rounds / 2]);
+    System.out.printf("%-44s %10.3f (rounds from %.3f to %.3f)%n%n", "ratio, first / second",
+        ratio[rounds / 2], ratio[0], ratio[rounds - 1]);
   }
 
   static void identifiers() {
