@@ -5,6 +5,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev  # compilers; clang for the fuzzers
   openjdk-17-jdk-headless junit5                  # JDK and the JUnit 5 console runner
+  libpicocli-java                                 # the qel tool's command line (bundled)
+  dpkg-dev file                                   # cpack's .deb dependencies (dpkg-shlibdeps)
   libgtest-dev libgmock-dev                       # C++ tests
   libbenchmark-dev libssl-dev                     # benchmarks (OpenSSL as a peer)
   clang-format clang-tidy
