@@ -72,8 +72,9 @@ if(TARGET qelNative)
 
   # An outside program built against the installed tree: install into a
   # scratch prefix, configure tests/consumer with find_package(qelNative),
-  # build it and run it.
-  if(QEL_BUILD_TESTS)
+  # build it and run it. (Not in cross builds: the outside program would
+  # be built for the build machine.)
+  if(QEL_BUILD_TESTS AND NOT CMAKE_CROSSCOMPILING)
     add_test(NAME consumer.find-package
       COMMAND ${CMAKE_COMMAND}
               -DQEL_BUILD_DIR=${PROJECT_BINARY_DIR}

@@ -115,7 +115,7 @@ cat "$tmp/big.bin" >"$tmp/fifo" &
 expect "$(md5of <"$tmp/big.bin")" md5 --file "$tmp/fifo"
 wait
 expect "$(md5of <"$tmp/a5")" md5 --file /dev/stdin <"$tmp/a5"
-got=$(cat "$tmp/big.bin" | qel md5 --file -)
+got=$(cat "$tmp/big.bin" | qel md5 --file -)  # a pipe on standard input, not the file
 [ "$got" = "$(md5of <"$tmp/big.bin")" ] || fail "md5 --file - of a 5 MB pipe: $got"
 got=$(printf 'piped' | qel md5 --file /dev/stdin)
 [ "$got" = "$(printf 'piped' | md5of)" ] || fail "md5 --file /dev/stdin of a pipe: $got"

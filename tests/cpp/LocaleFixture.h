@@ -8,17 +8,18 @@
 #include <clocale>
 #include <string>
 
+#include "support/TestPlatform.h"
+
 class LocaleFixture : public ::testing::Test {
  protected:
   explicit LocaleFixture(const char* name) : wanted_(name) {}
   void SetUp() override {
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    saved_ = old == nullptr ? "C" : old;
-    if (std::setlocale(LC_ALL, wanted_) == nullptr) {
+    saved_ = qel::testing::savedLocale();
+    if (!qel::testing::switchLocale(wanted_)) {
       GTEST_SKIP() << "locale " << wanted_ << " not available";
     }
   }
-  void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
+  void TearDown() override { qel::testing::restoreLocale(saved_); }
 
  private:
   const char* wanted_;

@@ -10,6 +10,15 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The system drops dots and blanks at the end of a name ("x." opens "x"):
+// such a name is taken as written, and nothing can be named so.
+bool endsInDroppedCharacter(const std::string& name) {
+  const std::size_t start = name.find_last_of("\\/:") + 1;  // npos + 1 == 0
+  const std::string last = name.substr(start);
+  if (last.empty() || last == "." || last == "..") return false;
+  return last.back() == '.' || last.back() == ' ';
+}
+
 }  // namespace
 
 int fileStatMode(const char* path) {
@@ -22,6 +31,9 @@ int fileStatMode(const char* path) {
   std::string name = path;
   while (name.size() > 1 && isSeparator(name.back()) && !(name.size() == 3 && name[1] == ':')) {
     name.pop_back();
+  }
+  if (endsInDroppedCharacter(name)) {
+    return -1;
   }
   struct _stat64 st {};
   if (_stat64(name.c_str(), &st) != 0) {

@@ -22,7 +22,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <cwctype>
 
 namespace qel::port {
 namespace {
@@ -160,6 +159,18 @@ bool toCodePoint(const char* p, int width, const CodePage& page, char32_t* cp) {
   }
   wchar_t wide[2] = {};
   const int n = MultiByteToWideChar(page.number, MB_ERR_INVALID_CHARS, p, width, wide, 2);
+  // Some tables map bytes they do not define onto look-alikes (US-ASCII,
+  // 20127, strips the high bit): only a character that converts back to
+  // the same bytes is one of the code page's.
+  char back[4];
+  BOOL usedDefault = FALSE;
+  const int k = n > 0 ? WideCharToMultiByte(page.number, WC_NO_BEST_FIT_CHARS, wide, n, back,
+                                            sizeof back, nullptr, &usedDefault)
+                      : 0;
+  if (k != width || usedDefault != FALSE ||
+      std::memcmp(back, p, static_cast<std::size_t>(k)) != 0) {
+    return false;
+  }
   if (n == 1 && (wide[0] < 0xD800 || wide[0] > 0xDFFF)) {
     *cp = static_cast<char32_t>(wide[0]);
     return true;
@@ -309,10 +320,13 @@ int toLowerChar(const char* src, char* dst) {
     }
   } else if (sc.kind == Kind::kValid) {
     char32_t cp = 0;
-    // wchar_t is a UTF-16 unit here: characters beyond the first plane have
-    // no case mapping of the runtime's.
+    // The system's case mapping (the runtime's towlower knows ASCII only in
+    // the "C" locale); characters beyond the first plane are left as they
+    // are.
     if (toCodePoint(src, sc.width, page, &cp) && cp < 0x10000) {
-      const auto lower = static_cast<char32_t>(std::towlower(static_cast<wint_t>(cp)));
+      wchar_t unit = static_cast<wchar_t>(cp);
+      CharLowerBuffW(&unit, 1);
+      const auto lower = static_cast<char32_t>(unit);
       char buf[4];
       const int k = lower != cp ? fromCodePoint(lower, page, buf) : 0;
       if (k > 0 && k <= 2 * sc.width) {

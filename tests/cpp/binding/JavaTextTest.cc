@@ -5,6 +5,8 @@
 #include <clocale>
 #include <string>
 
+#include "support/TestPlatform.h"
+
 namespace {
 
 TEST(JavaTextTest, ModifiedUtf8BecomesStandardUtf8) {
@@ -28,10 +30,12 @@ TEST(JavaTextTest, ModifiedUtf8BecomesStandardUtf8) {
 
 TEST(JavaTextTest, NativeTextFollowsTheLocaleAndEndsAtNul) {
   const std::string name = "tool-\xC3\xBC\xC0\x80tail";
-  ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+  const std::string saved = qel::testing::savedLocale();
+  ASSERT_TRUE(qel::testing::switchLocale("C.UTF-8"));
   EXPECT_EQ(qel::javaTextToNative(name.data(), name.size()), "tool-\xC3\xBC");
-  std::setlocale(LC_ALL, "C");
+  qel::testing::switchLocale("C");
   EXPECT_EQ(qel::javaTextToNative(name.data(), name.size()), "tool-?");
+  qel::testing::restoreLocale(saved);
 }
 
 }  // namespace

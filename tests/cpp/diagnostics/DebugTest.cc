@@ -2,14 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <regex>
 #include <string>
 
 #include "DiagnosticsFixture.h"
+#include "foundation/PathStyle.h"
 #include "foundation/SystemInfo.h"
+#include "platform/TextFiles.h"
 
 namespace {
+
+// text as a regular expression that matches exactly it (paths hold
+// backslashes on Windows).
+std::string literal(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+const std::string kSep = literal(qel::pathSeparatorText(qel::kNativePathStyle));
 
 using DebugTest = DiagnosticsFixture;
 
@@ -54,10 +70,12 @@ TEST_F(DebugTest, TraceFileInTheLogDirectory) {
   Debug::trace("second", 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   const std::string path = Debug::traceFilePath().cStr();
-  EXPECT_TRUE(
-      std::regex_match(path, std::regex(tree_.path("Log") + "/Debug-.+-\\d{8}-\\d{6}\\.dbg")))
+  EXPECT_TRUE(std::regex_match(
+      path, std::regex(literal(tree_.path("Log")) + kSep + "Debug-.+-\\d{8}-\\d{6}\\.dbg")))
       << path;
-  EXPECT_TRUE(std::regex_match(slurp(path), std::regex("\\S+\\|first\n\\S+\\|second\n")));
+  const std::string eol = qel::port::textLineEnd();
+  EXPECT_TRUE(
+      std::regex_match(slurp(path), std::regex("\\S+\\|first" + eol + "\\S+\\|second" + eol)));
 }
 
 TEST_F(DebugTest, UncreatableTraceFileIsReportedOnceThenSilent) {
@@ -71,8 +89,9 @@ TEST_F(DebugTest, UncreatableTraceFileIsReportedOnceThenSilent) {
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(err, "");
-  const std::regex once("[^\n]*\nClass: Debug  Method: debugToFile\nThe file " + tree_.path("Log") +
-                        "/Debug-[^/\n]+\\.dbg could not be created\\.\n\n");
+  const std::regex once("[^\n]*\nClass: Debug  Method: debugToFile\nThe file " +
+                        literal(tree_.path("Log")) + kSep +
+                        "Debug-[^\\\\/\n]+\\.dbg could not be created\\.\n\n");
   EXPECT_TRUE(std::regex_match(out, once)) << out;
 }
 

@@ -132,9 +132,9 @@ TEST_F(StringMapTest, NoFileIsReportedOnceAndTextsStayEnglish) {
     EXPECT_EQ(text(t.get(), "ERR_FileCreate"), "The file %1 could not be created.");
   }
   const std::string out = testing::internal::GetCapturedStdout();
-  const std::string head = "Failed to open any String File.\n   " + lang() +
-                           "/InfoStrings-English.properties\n   " + lang() +
-                           "/InfoStrings-fr.properties\n";
+  const std::string head = "Failed to open any String File.\n   " +
+                           tree_.path("Lang/InfoStrings-English.properties") + "\n   " +
+                           tree_.path("Lang/InfoStrings-fr.properties") + "\n";
   EXPECT_NE(out.find("Class: StringMap  Method: readStringFile\n" + head), std::string::npos)
       << out;
   EXPECT_EQ(out.find("Failed to open"), out.rfind("Failed to open")) << "reported more than once";

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/LocalTime.h"
+#include "support/TestPlatform.h"
 
 namespace {
 
@@ -51,12 +52,15 @@ TEST(IntegerField, OverflowMarkAtTheWidth) {
 }
 
 TEST(IntegerField, ThirtyTwoBitValues) {
+  // Where long is wider than 32 bits the field keeps the low 32; where it is
+  // not (Windows), the conversions below already do.
+  const auto wideUnsigned = static_cast<unsigned long>(0x1FFFFFFFFull);
   EXPECT_EQ(str(signedField(-1, 0, 1, 16, 0)), "FFFFFFFF");
   EXPECT_EQ(str(signedField(-1, 0, 1, 8, 0)), "37777777777");
-  EXPECT_EQ(str(unsignedField(0x1FFFFFFFFul, 0, 1, 16, 0)), "FFFFFFFF");
-  EXPECT_EQ(str(unsignedField(0x1FFFFFFFFul, 0, 1, 10, 0)), "4294967295");
-  EXPECT_EQ(str(signedField(0x100000005L, 0, 1, 10, 0)), "5");
-  EXPECT_EQ(str(signedField(0x80000000L, 0, 1, 10, 0)), "-2147483648");
+  EXPECT_EQ(str(unsignedField(wideUnsigned, 0, 1, 16, 0)), "FFFFFFFF");
+  EXPECT_EQ(str(unsignedField(wideUnsigned, 0, 1, 10, 0)), "4294967295");
+  EXPECT_EQ(str(signedField(static_cast<long>(0x100000005LL), 0, 1, 10, 0)), "5");
+  EXPECT_EQ(str(signedField(static_cast<long>(0x80000000LL), 0, 1, 10, 0)), "-2147483648");
 }
 
 TEST(IntegerField, OtherRadices) {
@@ -213,17 +217,13 @@ TEST(TimeStamp, FormatCurrentTime) {
 TEST(TimeStamp, LocalTimeAtAFixedInstant) {
   const char* saved = std::getenv("TZ");
   const std::string savedTz = saved != nullptr ? saved : "";
-  setenv("TZ", "UTC", 1);
-  tzset();
+  qel::testing::setEnvironmentVariable("TZ", "UTC");
+  qel::testing::reloadTimeZone();
   EXPECT_EQ(qel::port::formatLocalTime(0, "%Y-%m-%d %H:%M:%S"), "1970-01-01 00:00:00");
   EXPECT_EQ(qel::port::formatLocalTime(1700000000, "%Y%m%d%H%M%S"), "20231114221320");
   EXPECT_EQ(qel::port::formatLocalTime(0, ""), "");
-  if (saved != nullptr) {
-    setenv("TZ", savedTz.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
-  tzset();
+  qel::testing::setEnvironmentVariable("TZ", saved != nullptr ? savedTz.c_str() : nullptr);
+  qel::testing::reloadTimeZone();
 }
 
 }  // namespace

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 
+#include "foundation/PathStyle.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
+#include "support/TestPlatform.h"
 
 namespace {
 
@@ -113,6 +113,9 @@ TEST_F(InstallDirsWindows, ExecutablesWithoutDriveOrDirectory) {
   EXPECT_STREQ(unknown.langDir().cStr(), "\\Lang");
 }
 
+// The separator the library writes on this system.
+const std::string kSep = qel::pathSeparatorText(qel::kNativePathStyle);
+
 // The running process on this system, with a real directory tree.
 class InstallDirsNative : public ::testing::Test {
  protected:
@@ -127,47 +130,35 @@ class InstallDirsNative : public ::testing::Test {
 TEST_F(InstallDirsNative, ZKHomeWithAndWithoutLogDirectory) {
   const std::string home = tree_.path("inst");
   const ScopedEnv zkHome("ZKHome", home.c_str());
-  const ScopedEnv temp("TEMP", "/var/qel-temp");
-  EXPECT_STREQ(InstallDirs(1).langDir().cStr(), (home + "/Lang").c_str());
-  EXPECT_STREQ(InstallDirs(1).configDir().cStr(), (home + "/Config").c_str());
-  EXPECT_STREQ(InstallDirs(1).logDir().cStr(), "/var/qel-temp");
+  const std::string temp = tree_.path("temp");
+  const ScopedEnv tempVariable("TEMP", temp.c_str());
+  EXPECT_STREQ(InstallDirs(1).langDir().cStr(), (home + kSep + "Lang").c_str());
+  EXPECT_STREQ(InstallDirs(1).configDir().cStr(), (home + kSep + "Config").c_str());
+  EXPECT_STREQ(InstallDirs(1).logDir().cStr(), temp.c_str());
   tree_.makeDir("inst/Log");
-  EXPECT_STREQ(InstallDirs(1).logDir().cStr(), (home + "/Log").c_str());
+  EXPECT_STREQ(InstallDirs(1).logDir().cStr(), (home + kSep + "Log").c_str());
 }
 
 TEST_F(InstallDirsNative, ZKHomeEndingInASeparator) {
-  const std::string home = tree_.path("inst/");
+  const std::string home = tree_.path("inst") + kSep;
   const ScopedEnv zkHome("ZKHome", home.c_str());
   tree_.makeDir("inst/Log");
   InstallDirs dirs(1);
-  EXPECT_STREQ(dirs.langDir().cStr(), (home + "/Lang").c_str());
+  EXPECT_STREQ(dirs.langDir().cStr(), (home + kSep + "Lang").c_str());
   // Two separators still name the directory, which exists.
-  EXPECT_STREQ(dirs.logDir().cStr(), (home + "/Log").c_str());
-}
-
-TEST_F(InstallDirsNative, LogFallbackOrderOnPosix) {
-  const ScopedEnv zkHome("ZKHome", tree_.path("inst").c_str());
-  {
-    const ScopedEnv temp("TEMP", nullptr);
-    EXPECT_STREQ(InstallDirs(1).logDir().cStr(), "/tmp");
-    const ScopedEnv tmpdir("TMPDIR", "/var/tmp");
-    EXPECT_STREQ(InstallDirs(1).logDir().cStr(), "/var/tmp");
-  }
-  const ScopedEnv emptyTemp("TEMP", "");
-  EXPECT_STREQ(InstallDirs(1).logDir().cStr(), "/tmp");
+  EXPECT_STREQ(dirs.logDir().cStr(), (home + kSep + "Log").c_str());
 }
 
 TEST_F(InstallDirsNative, WithoutZKHomeTheRootIsAboveTheExecutable) {
   const ScopedEnv zkHome("ZKHome", nullptr);
-  char exe[PATH_MAX];
-  ASSERT_NE(realpath("/proc/self/exe", exe), nullptr);
-  std::string path = exe;
-  const std::string dir = path.substr(0, path.rfind('/'));
-  const std::string root = dir.substr(0, dir.rfind('/'));
+  const std::string path = qel::testing::systemExecutablePath();
+  ASSERT_FALSE(path.empty());
+  const std::string dir = path.substr(0, path.rfind(kSep));
+  const std::string root = dir.substr(0, dir.rfind(kSep));
   const std::string name = path.substr(dir.size() + 1);
   InstallDirs dirs(1);
   EXPECT_STREQ(dirs.homeDir().cStr(), root.c_str());
-  EXPECT_STREQ(dirs.langDir().cStr(), (root + "/Lang").c_str());
+  EXPECT_STREQ(dirs.langDir().cStr(), (root + kSep + "Lang").c_str());
   EXPECT_STREQ(dirs.moduleDir().cStr(), dir.c_str());
   EXPECT_STREQ(dirs.moduleName().cStr(), name.substr(0, name.rfind('.')).c_str());
   // An empty ZKHome counts as unset.

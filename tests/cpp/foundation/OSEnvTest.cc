@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ScopedEnv.h"
+#include "support/TestPlatform.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ TEST(OSEnv, FindsSetVariablesAndReportsUnsetOnes) {
 }
 
 TEST(OSEnv, AnEmptyValueIsFound) {
+  if (!qel::testing::environmentHoldsEmptyValues()) {
+    GTEST_SKIP() << "the runtime's environment cannot hold an empty value";
+  }
   const ScopedEnv set("QEL_OSENV_EMPTY", "");
   OSEnv env;
   EXPECT_TRUE(env.getEnv("QEL_OSENV_EMPTY").isEmpty());

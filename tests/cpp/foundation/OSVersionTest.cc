@@ -1,17 +1,16 @@
 #include "foundation/OSVersion.h"
 
 #include <gtest/gtest.h>
-#include <sys/utsname.h>
 
-#include <cstdlib>
 #include <thread>
+
+#include "support/TestPlatform.h"
 
 namespace {
 
-TEST(OSVersion, IsTheKernelReleaseAndTheSameForEveryObject) {
-  utsname names{};
-  ASSERT_EQ(uname(&names), 0);
-  const int expected = std::atoi(names.release);
+TEST(OSVersion, IsTheSystemsAndTheSameForEveryObject) {
+  const int expected = qel::testing::systemMajorVersion();
+  ASSERT_GT(expected, 0);
   const OSVersion first;
   EXPECT_EQ(first.majorVersion(), expected);
   int seenByOtherThread = -1;

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/Files.h"
 #include "support/TempTree.h"
@@ -23,7 +23,9 @@ TEST(ToBackslashes, FollowsTheStyle) {
   EXPECT_STREQ(toBackslashes("a/b\\c/", kPosix).cStr(), "a/b\\c/");
   EXPECT_STREQ(toBackslashes("", kWin).cStr(), "");
   EXPECT_TRUE(toBackslashes(nullptr, kWin).isEmpty());
-  EXPECT_STREQ(toBackslashes("/usr/bin").cStr(), "/usr/bin");
+  // The running system's style by default.
+  EXPECT_STREQ(toBackslashes("/usr/bin").cStr(),
+               toBackslashes("/usr/bin", qel::kNativePathStyle).cStr());
 }
 
 TEST(ParentDir, Windows) {
@@ -47,27 +49,28 @@ class FileModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(tree_.ok());
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    savedCwd_ = cwd;
+    savedCwd_ = std::filesystem::current_path();
     tree_.makeDir("sub dir");
     tree_.makeFile("sub dir/file.txt");
     tree_.makeFile("plain");
   }
   void TearDown() override {
     if (!savedCwd_.empty()) {
-      EXPECT_EQ(chdir(savedCwd_.c_str()), 0);
+      std::error_code error;
+      std::filesystem::current_path(savedCwd_, error);
+      EXPECT_FALSE(error) << error.message();
     }
   }
+  static void changeDirectory(const std::string& to) { std::filesystem::current_path(to); }
 
   TempTree tree_;
-  std::string savedCwd_;
+  std::filesystem::path savedCwd_;
 };
 
 TEST_F(FileModeTest, FilesAndDirectoriesExist) {
   const int fileMode = ::fileMode(tree_.path("sub dir/file.txt").c_str());
   ASSERT_GE(fileMode, 0);
-  EXPECT_TRUE(S_ISREG(static_cast<mode_t>(fileMode)));
+  EXPECT_EQ(fileMode & S_IFMT, S_IFREG);
   EXPECT_LE(fileMode, 0xFFFF);
   const int dirMode = ::fileMode(tree_.path("sub dir").c_str());
   ASSERT_GE(dirMode, 0);
@@ -87,12 +90,12 @@ TEST_F(FileModeTest, MissingAndEmptyGiveMinusOne) {
 }
 
 TEST_F(FileModeTest, BareNamesAreLookedUpInTheCurrentDirectory) {
-  ASSERT_EQ(chdir(tree_.root().c_str()), 0);
+  changeDirectory(tree_.root());
   EXPECT_EQ(fileExists("  plain  "), 1);
   EXPECT_EQ(fileExists("plain.txt"), 0);
   EXPECT_EQ(fileExists("sub dir"), 1);
   EXPECT_EQ(fileExists(".."), 1);
-  ASSERT_EQ(chdir("sub dir"), 0);
+  changeDirectory("sub dir");
   EXPECT_EQ(fileExists("file.txt"), 1);
   EXPECT_EQ(fileExists("plain"), 0);
 }

@@ -1,15 +1,12 @@
 #include "foundation/SystemInfo.h"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <climits>
-#include <cstdlib>
 #include <string>
 #include <thread>
+
+#include "support/TestPlatform.h"
 
 namespace {
 
@@ -34,7 +31,7 @@ TEST(ThreadIdText, EightUpperCaseHexDigits) {
 TEST(ThreadIdText, NamesTheCallingThread) {
   const std::string mine = threadIdText().cStr();
   EXPECT_TRUE(isUpperHex8(mine)) << mine;
-  EXPECT_EQ(mine, threadIdText(static_cast<std::uint32_t>(syscall(SYS_gettid))).cStr());
+  EXPECT_EQ(mine, threadIdText(qel::testing::systemThreadId()).cStr());
   std::string other;
   std::thread([&] { other = threadIdText().cStr(); }).join();
   EXPECT_TRUE(isUpperHex8(other)) << other;
@@ -42,9 +39,8 @@ TEST(ThreadIdText, NamesTheCallingThread) {
 }
 
 TEST(SystemNames, ComputerNameIsTheLowerCasedHostName) {
-  char host[256] = {};
-  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
-  std::string lower = host;
+  std::string lower = qel::testing::systemHostName();
+  ASSERT_FALSE(lower.empty());
   for (char& c : lower) {
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   }
@@ -52,15 +48,15 @@ TEST(SystemNames, ComputerNameIsTheLowerCasedHostName) {
 }
 
 TEST(SystemNames, UserNameIsTheEffectiveUsers) {
-  const passwd* pw = getpwuid(geteuid());
-  ASSERT_NE(pw, nullptr);
-  EXPECT_STREQ(currentUserName().cStr(), pw->pw_name);
+  const std::string user = qel::testing::systemUserName();
+  ASSERT_FALSE(user.empty());
+  EXPECT_EQ(currentUserName().cStr(), user);
 }
 
 TEST(SystemNames, ModuleFileNameIsThisExecutable) {
-  char resolved[PATH_MAX];
-  ASSERT_NE(realpath("/proc/self/exe", resolved), nullptr);
-  EXPECT_STREQ(moduleFileName().cStr(), resolved);
+  const std::string exe = qel::testing::systemExecutablePath();
+  ASSERT_FALSE(exe.empty());
+  EXPECT_EQ(moduleFileName().cStr(), exe);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/TestPlatform.h"
+
 namespace qel::testing {
 
 class ScopedEnv {
@@ -17,19 +19,9 @@ class ScopedEnv {
     if (hadValue_) {
       old_ = old;
     }
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
+    setEnvironmentVariable(name, value);
   }
-  ~ScopedEnv() {
-    if (hadValue_) {
-      setenv(name_.c_str(), old_.c_str(), 1);
-    } else {
-      unsetenv(name_.c_str());
-    }
-  }
+  ~ScopedEnv() { setEnvironmentVariable(name_.c_str(), hadValue_ ? old_.c_str() : nullptr); }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 

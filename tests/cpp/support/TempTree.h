@@ -3,22 +3,19 @@
 #ifndef QEL_TESTS_SUPPORT_TEMPTREE_H_
 #define QEL_TESTS_SUPPORT_TEMPTREE_H_
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 
+#include "foundation/PathStyle.h"
+#include "support/TestPlatform.h"
+
 namespace qel::testing {
 
 class TempTree {
  public:
-  TempTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qeltest-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-      root_ = pattern;
-    }
-  }
+  TempTree() : root_(makeTempDirectory()) {}
   ~TempTree() {
     std::error_code ignored;
     if (!root_.empty()) {
@@ -30,7 +27,15 @@ class TempTree {
 
   bool ok() const { return !root_.empty(); }
   const std::string& root() const { return root_; }
-  std::string path(const std::string& relative) const { return root_ + "/" + relative; }
+  // Written with the separator the library writes ("/" in relative too), so
+  // that paths it reports compare equal.
+  std::string path(std::string relative) const {
+    const char sep = pathSeparator(kNativePathStyle);
+    for (char& c : relative) {
+      if (c == '/') c = sep;
+    }
+    return root_ + sep + relative;
+  }
 
   void makeDir(const std::string& relative) const {
     std::filesystem::create_directories(path(relative));

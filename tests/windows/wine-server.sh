@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Starts or stops the persistent wineserver of a wine prefix for a test run.
+# Usage: wine-server.sh start|stop PREFIX WINE WINESERVER
+#
+# start: a server that stays (wineserver -p) with its standard streams
+# closed, so that no test's output pipe is held open by it; then the prefix
+# is made (its first start takes several seconds; its notes go to a log).
+set -euo pipefail
+action=$1
+export WINEPREFIX=$2
+wine=$3
+server=$4
+export WINEDEBUG=fixme-all
+case $action in
+  start)
+    mkdir -p "$WINEPREFIX"
+    "$server" -p </dev/null >/dev/null 2>&1
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      if ! "$wine" wineboot --init </dev/null >"$WINEPREFIX.log" 2>&1; then
+        cat "$WINEPREFIX.log"
+        exit 1
+      fi
+    fi
+    echo "wineserver running for $WINEPREFIX"
+    ;;
+  stop)
+    "$server" -k </dev/null >/dev/null 2>&1 || true
+    ;;
+  *)
+    echo "usage: $0 start|stop PREFIX WINE WINESERVER" >&2
+    exit 2
+    ;;
+esac
