@@ -48,11 +48,14 @@ if(TARGET qelNative)
     if(_at EQUAL -1)
       message(FATAL_ERROR "bin/qel: the lines jar_dir=, lib_dir=, libexec_dir= are missing")
     endif()
-    string(REPLACE "${_qel_dirs}" "\njar_dir=${QEL_INSTALL_JARDIR}\nlib_dir=${CMAKE_INSTALL_LIBDIR}\nlibexec_dir=${CMAKE_INSTALL_LIBEXECDIR}\n"
+    string(REPLACE "${_qel_dirs}"
+           "\njar_dir=${QEL_INSTALL_JARDIR}\nlib_dir=${CMAKE_INSTALL_LIBDIR}\nlibexec_dir=${CMAKE_INSTALL_LIBEXECDIR}\n"
            _qel_launcher "${_qel_launcher}")
     file(WRITE ${PROJECT_BINARY_DIR}/install/qel.new "${_qel_launcher}")
-    configure_file(${PROJECT_BINARY_DIR}/install/qel.new ${PROJECT_BINARY_DIR}/install/qel COPYONLY)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bin/qel)
+    configure_file(${PROJECT_BINARY_DIR}/install/qel.new ${PROJECT_BINARY_DIR}/install/qel
+                   COPYONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${PROJECT_SOURCE_DIR}/bin/qel)
     install(PROGRAMS ${PROJECT_BINARY_DIR}/install/qel DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
 
