@@ -22,10 +22,23 @@
 //     or reserve allocates a fresh one.
 //   - No length is cached: length() scans the text.
 //
+// Cost
+//   Every member takes time linear in the text it reads and writes (and in
+//   its arguments), whatever they hold, and makes at most one allocation:
+//   searches make one pass (a pattern never makes the text be re-read per
+//   position), replacements count and then build the result in one block,
+//   removals and character replacements work in place. Positions are
+//   character indices and no index is cached, so reaching position p walks p
+//   characters from the front in a multibyte locale (a byte offset in a
+//   single-byte one): a caller loop of find(x, p) over a long multibyte text
+//   pays that walk per call. Growth is exact, so a loop of append() is
+//   quadratic unless reserve() made room first.
+//
 // Thread safety: none; one thread at a time per object.
 #ifndef QELLIB_MSTRING_H_
 #define QELLIB_MSTRING_H_
 
+#include <cstddef>
 #include <iosfwd>
 
 #include "qelLib/qelExport.h"
@@ -90,13 +103,22 @@ class QEL_EXPORT MString {
   MString& erase(int start, int count);
   // erase(i, 1) then insert(i, c), for 0 <= i < length().
   MString& setCharAt(char c, int i);
-  // Each returns the number of characters removed or replaced.
+  // Each returns the number of characters removed or replaced. A character
+  // matches when its first byte is c (from); the characters are those of the
+  // text before the call. The block is kept: a character is replaced by the
+  // single byte `to`, or removed when `to` is NUL.
   int removeAll(char c);
   int replaceAll(char from, char to);
-  // Replaces every occurrence of from by to, never searching inserted text.
+  // Replaces every occurrence of from by to, left to right, never searching
+  // inserted text. An occurrence starts at a character; the text after it is
+  // read from its end. The block is kept when the result fits it, otherwise
+  // an exact one replaces it.
   int replaceAll(const char* from, const char* to);
 
   // --- Extraction (new objects; *this unchanged) ---------------------------
+  // count characters from start (all to the end for count 0); empty for a
+  // negative argument or a start beyond the text. The result has room for its
+  // characters as double-byte ones (exactly its bytes for count 0).
   MString substring(int start, int count) const;
   MString left(int n) const;
   MString right(int n) const;
@@ -115,6 +137,8 @@ class QEL_EXPORT MString {
   // Replaces the block by a zeroed one of cap + 1 bytes holding the current
   // text (which must fit).
   void regrow(int cap);
+  // n bytes of s (n <= cap) in a fresh zeroed block of cap + 1 bytes.
+  MString(int cap, const char* s, std::size_t n);
 
   char* text_;
   int capacity_;

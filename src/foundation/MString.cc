@@ -39,8 +39,15 @@ Block newBlock(int cap) { return Block(new char[static_cast<std::size_t>(cap) + 
 std::size_t textBytes(const char* s) { return s == nullptr ? 0 : std::strlen(s); }
 
 // Byte offset of character index pos (pos <= 0 gives 0); the terminator's
-// offset when the text has fewer characters.
+// offset when the text has fewer characters. One walk over the first pos
+// characters (a bounded byte scan in a single-byte locale).
 std::size_t offsetOf(const char* s, std::int64_t pos) {
+  if (pos <= 0) {
+    return 0;
+  }
+  if (qel::port::singleByteLocale()) {
+    return strnlen(s, static_cast<std::size_t>(pos));
+  }
   const char* p = s;
   for (std::int64_t i = 0; i < pos && *p != '\0'; ++i) {
     p = qel::port::nextChar(p);
@@ -48,8 +55,151 @@ std::size_t offsetOf(const char* s, std::int64_t pos) {
   return static_cast<std::size_t>(p - s);
 }
 
+// The byte occurrences of a pattern in a NUL-terminated text, left to right,
+// in one pass (Knuth-Morris-Pratt): no text byte is compared more than a
+// bounded number of times, amortised, so a whole search costs time linear in
+// text plus pattern whatever either holds. Between partial matches the scan
+// skips ahead with strchr to the next copy of the first pattern byte.
+class BytePattern {
+ public:
+  // pattern: m >= 1 bytes, none of them NUL; it must outlive the object and
+  // may lie inside the text searched.
+  BytePattern(const char* pattern, std::size_t m) : p_(pattern), m_(m) {
+    std::size_t* f = inline_;
+    if (m > kInline) {
+      heap_ = std::make_unique<std::size_t[]>(m);
+      f = heap_.get();
+    }
+    // f[i]: length of the longest proper prefix of p[0..i] that is also a
+    // suffix of it.
+    f[0] = 0;
+    for (std::size_t i = 1, k = 0; i < m; ++i) {
+      while (k > 0 && p_[i] != p_[k]) {
+        k = f[k - 1];
+      }
+      if (p_[i] == p_[k]) {
+        ++k;
+      }
+      f[i] = k;
+    }
+    fail_ = f;
+  }
+  BytePattern(const BytePattern&) = delete;
+  BytePattern& operator=(const BytePattern&) = delete;
+
+  // The start of the next occurrence, scanning on from *at; *at is then just
+  // past it. Null at the terminator (*at is then left as it was). The scan
+  // keeps its partial match, so overlapping occurrences are found too unless
+  // restart() is called.
+  const char* next(const char*& at) {
+    const char* q = at;
+    for (;;) {
+      if (k_ == 0) {
+        q = std::strchr(q, p_[0]);
+        if (q == nullptr) {
+          return nullptr;
+        }
+        k_ = 1;
+        ++q;
+      } else {
+        const char c = *q;
+        if (c == '\0') {
+          return nullptr;
+        }
+        while (k_ > 0 && p_[k_] != c) {
+          k_ = fail_[k_ - 1];
+        }
+        if (p_[k_] == c) {
+          ++k_;
+        }
+        ++q;
+      }
+      if (k_ == m_) {
+        k_ = fail_[m_ - 1];
+        at = q;
+        return q - m_;
+      }
+    }
+  }
+
+  // Forgets the partial match: the next occurrence starts at or after the
+  // scan position.
+  void restart() { k_ = 0; }
+
+ private:
+  static constexpr std::size_t kInline = 32;
+  const char* p_;
+  std::size_t m_;
+  std::size_t k_ = 0;  // bytes of the pattern matched so far
+  std::size_t inline_[kInline];
+  std::unique_ptr<std::size_t[]> heap_;
+  const std::size_t* fail_ = nullptr;
+};
+
+// The character starts of a text, met in increasing order: tells whether a
+// byte position starts a character and which index it has, walking every
+// character once over all questions together. In a single-byte locale every
+// byte is a character and nothing is walked.
+class CharWalk {
+ public:
+  // start is a character start with index `index`.
+  CharWalk(const char* start, int index)
+      : at_(start), index_(index), single_(qel::port::singleByteLocale()) {}
+
+  // p must not lie before the position of an earlier question and must lie
+  // before the terminator.
+  bool startsAt(const char* p) {
+    if (single_) {
+      index_ += static_cast<int>(p - at_);
+      at_ = p;
+      return true;
+    }
+    while (at_ < p) {
+      at_ = qel::port::nextChar(at_);
+      ++index_;
+    }
+    return at_ == p;
+  }
+
+  // The index of the character start last confirmed by startsAt().
+  int index() const { return index_; }
+
+  // Walks on from p as from a character start (the text after a replaced
+  // match is read afresh from its end). Indexes are not kept from here on.
+  void restartAt(const char* p) { at_ = p; }
+
+ private:
+  const char* at_;
+  int index_;
+  bool single_;
+};
+
+// Calls onMatch(start) for each occurrence of the m-byte pattern that starts
+// a character, left to right and without overlap (the text after a match is
+// walked from the match's end), and returns how many there were.
+template <class OnMatch>
+int forEachMatch(const char* text, const char* pattern, std::size_t m, OnMatch&& onMatch) {
+  BytePattern scan(pattern, m);
+  CharWalk walk(text, 0);
+  const char* at = text;
+  int count = 0;
+  for (const char* hit = scan.next(at); hit != nullptr; hit = scan.next(at)) {
+    if (!walk.startsAt(hit)) {
+      continue;
+    }
+    onMatch(hit);
+    ++count;
+    scan.restart();
+    walk.restartAt(at);
+  }
+  return count;
+}
+
 // Number of characters of s, walked as positions are.
 int charCount(const char* s) {
+  if (s != nullptr && qel::port::singleByteLocale()) {
+    return static_cast<int>(std::strlen(s));
+  }
   int n = 0;
   for (const char* p = s; p != nullptr && *p != '\0'; p = qel::port::nextChar(p)) {
     ++n;
@@ -116,6 +266,15 @@ MString::MString(char c, int n) : text_(nullptr), capacity_(0) {
   const int cap = n > 0 ? checkedCapacity(static_cast<std::int64_t>(n) * width) : 0;
   Block b = newBlock(cap);
   std::memset(b.get(), c, static_cast<std::size_t>(cap));
+  text_ = b.release();
+  capacity_ = cap;
+}
+
+MString::MString(int cap, const char* s, std::size_t n) : text_(nullptr), capacity_(0) {
+  Block b = newBlock(cap);
+  if (n > 0) {
+    std::memcpy(b.get(), s, n);
+  }
   text_ = b.release();
   capacity_ = cap;
 }
@@ -288,8 +447,6 @@ bool isLeadingTrim(char c) {
   return qel::port::isSpace(static_cast<signed char>(c)) || c == '\n' || c == '\r';
 }
 
-bool isTrailingTrim(char c) { return c == '\0' || isLeadingTrim(c); }
-
 }  // namespace
 
 MString& MString::trimLeft() {
@@ -297,8 +454,14 @@ MString& MString::trimLeft() {
     return *this;
   }
   const char* p = text_;
-  while (*p != '\0' && isLeadingTrim(*p)) {
-    p = qel::port::nextChar(p);
+  if (qel::port::singleByteLocale()) {
+    while (*p != '\0' && isLeadingTrim(*p)) {
+      ++p;
+    }
+  } else {
+    while (*p != '\0' && isLeadingTrim(*p)) {
+      p = qel::port::nextChar(p);
+    }
   }
   if (p != text_) {
     std::memmove(text_, p, std::strlen(p) + 1);
@@ -310,33 +473,44 @@ MString& MString::trimRight() {
   if (text_ == nullptr || *text_ == '\0') {
     return *this;
   }
-  const char* pos = text_;
-  while (*pos != '\0') {
-    pos = qel::port::nextChar(pos);
+  std::size_t keep = 0;  // bytes up to the end of the last character kept
+  if (qel::port::singleByteLocale()) {
+    keep = std::strlen(text_);
+    while (keep > 0 && isLeadingTrim(text_[keep - 1])) {
+      --keep;
+    }
+  } else {
+    // Forward, once: stepping back from the end is a walk from the start per
+    // character in encodings that cannot be read backwards.
+    for (const char* p = text_; *p != '\0';) {
+      const char* next = qel::port::nextChar(p);
+      if (!isLeadingTrim(*p)) {
+        keep = static_cast<std::size_t>(next - text_);
+      }
+      p = next;
+    }
   }
-  while (pos > text_ && isTrailingTrim(*pos)) {
-    pos = qel::port::prevChar(text_, pos);
-  }
-  if (!isTrailingTrim(*pos)) {
-    pos = qel::port::nextChar(pos);
-  }
-  text_[pos - text_] = '\0';
+  text_[keep] = '\0';
   return *this;
 }
 
 MString& MString::reverse() {
-  // Whole characters are moved, so a multibyte character keeps its bytes in
-  // order; for single-byte text this is the plain byte reversal.
-  const std::size_t n = textBytes(text_);
-  Block work = newBlock(checkedCapacity(static_cast<std::int64_t>(n)));
-  char* out = work.get() + n;
-  for (const char* p = text_; p != nullptr && *p != '\0';) {
-    const auto w = static_cast<std::size_t>(qel::port::charWidth(p));
-    out -= w;
-    std::memcpy(out, p, w);
-    p += w;
+  if (text_ == nullptr) {
+    return *this = "";  // as an assignment of the (empty) result: a block again
   }
-  return *this = work.get();
+  // In place: each multibyte character's bytes are reversed first, so that
+  // the reversal of the whole text puts them back in order. Each character is
+  // measured before its bytes are touched, and only bytes ahead of it are
+  // read, so the walk sees the text as it was.
+  if (!qel::port::singleByteLocale()) {
+    for (char* p = text_; *p != '\0';) {
+      const int w = qel::port::charWidth(p);
+      std::reverse(p, p + w);
+      p += w;
+    }
+  }
+  std::reverse(text_, text_ + std::strlen(text_));
+  return *this;
 }
 
 // --- Positional editing -------------------------------------------------------------
@@ -380,7 +554,10 @@ MString& MString::erase(int start, int count) {
   }
   const std::int64_t end = static_cast<std::int64_t>(start) + count;
   const std::size_t a = offsetOf(text_, start);
-  const std::size_t b = end < static_cast<std::int64_t>(len) ? offsetOf(text_, end) : len;
+  // The end is walked on from the start, not again from the front.
+  const std::size_t b = end < static_cast<std::int64_t>(len)
+                            ? a + offsetOf(text_ + a, end - std::max(start, 0))
+                            : len;
   if (b > a) {
     std::memmove(text_ + a, text_ + b, len - b + 1);
   }
@@ -408,31 +585,46 @@ MString& MString::setCharAt(char c, int i) {
   return *this;
 }
 
-int MString::removeAll(char c) {
-  int count = 0;
-  for (int p = find(c, 0); p != -1; p = find(c, 0)) {
-    erase(p, 1);
-    ++count;
-  }
-  return count;
-}
+// The character edits below rewrite the text in place in one pass: a
+// character is replaced by at most one byte, so the writer never overtakes
+// the reader, and the reader only looks at bytes ahead of it. Characters are
+// those of the text before the call.
+int MString::removeAll(char c) { return replaceAll(c, '\0'); }
 
 int MString::replaceAll(char from, char to) {
-  if (from == to || text_ == nullptr) {
+  if (from == to || from == '\0' || text_ == nullptr) {
     return 0;
   }
-  // Edits go to a copy with the same block size, swapped in at the end, so
-  // a failed allocation leaves the text untouched.
-  MString work;
-  work.regrow(capacity_);
-  std::memcpy(work.text_, text_, std::strlen(text_));
   int count = 0;
-  for (int p = work.find(from, 0); p != -1; p = work.find(from, p)) {
-    work.setCharAt(to, p);
-    ++count;
+  char* out = text_;
+  const char* p = text_;
+  if (qel::port::singleByteLocale()) {
+    for (; *p != '\0'; ++p) {
+      if (*p != from) {
+        *out++ = *p;
+      } else {
+        ++count;
+        if (to != '\0') {
+          *out++ = to;
+        }
+      }
+    }
+  } else {
+    while (*p != '\0') {
+      const auto w = static_cast<std::size_t>(qel::port::charWidth(p));
+      if (*p != from) {
+        std::memmove(out, p, w);
+        out += w;
+      } else {
+        ++count;
+        if (to != '\0') {
+          *out++ = to;
+        }
+      }
+      p += w;
+    }
   }
-  std::swap(text_, work.text_);
-  std::swap(capacity_, work.capacity_);
+  *out = '\0';
   return count;
 }
 
@@ -444,60 +636,88 @@ int MString::replaceAll(const char* from, const char* to) {
   if (to != nullptr && std::strcmp(from, to) == 0) {
     return 0;
   }
-  // The copy also keeps from and to valid when they point into this text.
-  MString work;
-  work.regrow(capacity_);
-  std::memcpy(work.text_, text_, std::strlen(text_));
-  const int fromChars = charCount(from);
-  const int toChars = charCount(to);
-  int count = 0;
-  int pos = 0;
-  while (pos < work.length()) {
-    const int p = work.find(from, pos);
-    if (p == -1) {
-      break;
-    }
-    work.erase(p, fromChars);
-    work.insert(p, to);
-    ++count;
-    // Text just inserted is never searched again.
-    pos = p + toChars;
+  const std::size_t fromBytes = std::strlen(from);
+  const std::size_t toBytes = textBytes(to);
+  // Two passes over the text: count, then build the result in one block of
+  // the final size. from and to may lie inside the old block, which stays
+  // untouched until the new one is complete.
+  const int count = forEachMatch(text_, from, fromBytes, [](const char*) {});
+  if (count == 0) {
+    return 0;
   }
-  std::swap(text_, work.text_);
-  std::swap(capacity_, work.capacity_);
+  const std::size_t len = std::strlen(text_);
+  const std::int64_t newLen =
+      static_cast<std::int64_t>(len) +
+      static_cast<std::int64_t>(count) *
+          (static_cast<std::int64_t>(toBytes) - static_cast<std::int64_t>(fromBytes));
+  const int cap = checkedCapacity(std::max<std::int64_t>(capacity_, newLen));
+  Block fresh = newBlock(cap);
+  char* out = fresh.get();
+  const char* copied = text_;  // end of the text already written
+  forEachMatch(text_, from, fromBytes, [&](const char* hit) {
+    const auto keep = static_cast<std::size_t>(hit - copied);
+    std::memcpy(out, copied, keep);
+    out += keep;
+    if (toBytes > 0) {
+      std::memcpy(out, to, toBytes);
+      out += toBytes;
+    }
+    copied = hit + fromBytes;
+  });
+  std::memcpy(out, copied, len - static_cast<std::size_t>(copied - text_));
+  delete[] text_;
+  text_ = fresh.release();
+  capacity_ = cap;
   return count;
 }
 
 // --- Extraction -----------------------------------------------------------------------
 
 MString MString::substring(int start, int count) const {
-  MString out;
-  const int len = length();
-  if (len > 0 && start >= 0 && start < len && count >= 0) {
-    const std::size_t a = offsetOf(text_, start);
-    // Whole characters are copied: count characters, or all to the end.
-    std::size_t b = static_cast<std::size_t>(len);
-    if (count != 0) {
-      b = a + offsetOf(text_ + a, count);
-    }
-    const std::size_t n = b - a;
-    if (n > 0) {
-      // The working copy is sized for count double-byte characters, never
-      // less than the text it receives.
-      out.regrow(checkedCapacity(std::max<std::int64_t>(2 * static_cast<std::int64_t>(count),
-                                                        static_cast<std::int64_t>(n))));
-      std::memcpy(out.text_, text_ + a, n);
-    }
+  if (text_ == nullptr || start < 0 || count < 0) {
+    return MString();
   }
-  return out;
+  const char* from = text_ + offsetOf(text_, start);
+  if (*from == '\0') {
+    return MString();
+  }
+  // Whole characters are copied: count characters, or all to the end.
+  std::size_t n = 0;
+  std::int64_t chars = 0;  // characters copied
+  if (count == 0) {
+    n = std::strlen(from);
+  } else if (qel::port::singleByteLocale()) {
+    n = strnlen(from, static_cast<std::size_t>(count));
+    chars = static_cast<std::int64_t>(n);
+  } else {
+    const char* p = from;
+    for (; chars < count && *p != '\0'; ++chars) {
+      p = qel::port::nextChar(p);
+    }
+    n = static_cast<std::size_t>(p - from);
+  }
+  // The copy has room for its characters as double-byte ones, never less
+  // than the bytes it receives; count 0 sizes it exactly. A count beyond the
+  // end of the text reserves nothing for characters that are not there.
+  const std::int64_t room = std::min<std::int64_t>(2 * chars, INT_MAX);
+  const std::int64_t cap = std::max<std::int64_t>(room, static_cast<std::int64_t>(n));
+  return MString(checkedCapacity(cap), from, n);
 }
 
-MString MString::left(int n) const { return n == 0 ? MString() : substring(0, n); }
+MString MString::left(int n) const {
+  if (n == 0) {
+    return MString();
+  }
+  return substring(0, n);
+}
 
 MString MString::right(int n) const {
   // Counted in characters, so that the last n characters come back whatever
   // their widths.
-  return n == 0 ? MString() : substring(std::max(charCount(text_) - n, 0), 0);
+  if (n <= 0) {
+    return MString();
+  }
+  return substring(std::max(charCount(text_) - n, 0), 0);
 }
 
 // --- Search and comparison ----------------------------------------------------------
@@ -506,24 +726,38 @@ int MString::find(const char* s, int from) const {
   if (s == nullptr || text_ == nullptr) {
     return -1;
   }
+  const int start = std::max(from, 0);
+  const char* p = text_ + offsetOf(text_, start);
+  if (*p == '\0') {
+    return -1;
+  }
   const std::size_t n = std::strlen(s);
-  int i = std::max(from, 0);
-  const char* p = text_ + offsetOf(text_, i);
-  for (; *p != '\0'; p = qel::port::nextChar(p), ++i) {
-    if (qel::port::compareBytesN(p, s, n) == 0) {
-      return i;
+  if (n == 0) {
+    return start;
+  }
+  BytePattern scan(s, n);
+  CharWalk walk(p, start);
+  const char* at = p;
+  for (const char* hit = scan.next(at); hit != nullptr; hit = scan.next(at)) {
+    if (walk.startsAt(hit)) {
+      return walk.index();
     }
   }
   return -1;
 }
 
 int MString::find(char c, int from) const {
-  if (text_ == nullptr) {
+  if (text_ == nullptr || c == '\0') {
     return -1;
   }
-  int i = std::max(from, 0);
-  const char* p = text_ + offsetOf(text_, i);
-  for (; *p != '\0'; p = qel::port::nextChar(p), ++i) {
+  const int start = std::max(from, 0);
+  const char* p = text_ + offsetOf(text_, start);
+  if (qel::port::singleByteLocale()) {
+    const char* hit = std::strchr(p, c);
+    return hit == nullptr ? -1 : start + static_cast<int>(hit - p);
+  }
+  // The first byte of each character is compared.
+  for (int i = start; *p != '\0'; p = qel::port::nextChar(p), ++i) {
     if (*p == c) {
       return i;
     }

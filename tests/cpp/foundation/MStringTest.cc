@@ -21,9 +21,11 @@
 // otherwise a plain forward to scalar new, for every test in the binary.
 namespace {
 thread_local int gArrayAllocsLeft = -1;  // -1: never fail
+thread_local int gArrayAllocs = 0;       // array allocations made on this thread
 }  // namespace
 
 void* operator new[](std::size_t n) {
+  ++gArrayAllocs;
   if (gArrayAllocsLeft == 0) {
     throw std::bad_alloc();
   }
@@ -64,6 +66,13 @@ class MStringTest : public LocaleFixture {
 class MStringUtf8Test : public LocaleFixture {
  protected:
   MStringUtf8Test() : LocaleFixture("C.UTF-8") {}
+};
+
+// Present only where the build made it (tests/make-sjis-locale.sh); run by
+// the cpp.locale.shift-jis test with LOCPATH set.
+class MStringShiftJisTest : public LocaleFixture {
+ protected:
+  MStringShiftJisTest() : LocaleFixture("ja_JP.SJIS") {}
 };
 
 // --- Construction and the missing block ----------------------------------------------
@@ -831,6 +840,104 @@ TEST_F(MStringUtf8Test, RandomBytesStayWithinTheBlock) {
     ASSERT_LE(s.length(), s.capacity());
     ASSERT_LE(s.byteLength(), s.length());
   }
+}
+
+// --- Hostile sizes ---------------------------------------------------------------
+//
+// Every edit, search and extraction on a text of more than a MiB full of
+// matches, with w one character of the locale: each must make one pass (the
+// rescans from the front it replaced took minutes to hours here) and at most
+// one allocation, and leave the text a byte-wise model gives.
+
+std::string repeat(const std::string& s, int n) {
+  std::string r;
+  r.reserve(s.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    r += s;
+  }
+  return r;
+}
+
+void checkHostileInputs(const std::string& w) {
+  constexpr int kUnits = 1 << 19;
+  const std::string unit = "%" + w;
+  const std::string all = repeat(unit, kUnits);  // characters: 2 * kUnits
+  const int chars = 2 * kUnits;
+  // Matches the text for 8 Ki characters at every other position, then fails.
+  const std::string nearMiss = repeat(w + "%", 4096) + "!";
+  const std::string blanks(1 << 20, ' ');
+  struct Case {
+    const char* name;
+    std::string input;
+    std::function<int(MString&)> op;  // the operation's count or index
+    int wantNumber;
+    std::string wantText;  // the object's text afterwards
+  };
+  const Case cases[] = {
+      {"removeAll", all, [](MString& s) { return s.removeAll('%'); }, kUnits, repeat(w, kUnits)},
+      {"replaceAll char", all, [](MString& s) { return s.replaceAll('%', '#'); }, kUnits,
+       repeat("#" + w, kUnits)},
+      {"replaceAll growing", all, [](MString& s) { return s.replaceAll("%", "<>"); }, kUnits,
+       repeat("<>" + w, kUnits)},
+      {"replaceAll shrinking", all, [&](MString& s) { return s.replaceAll(unit.c_str(), ""); },
+       kUnits, ""},
+      {"find near miss", all, [&](MString& s) { return s.find(nearMiss.c_str(), 0); }, -1, all},
+      {"find from a position", all, [&](MString& s) { return s.find(unit.c_str(), chars - 3); },
+       chars - 2, all},
+      {"find char", all, [](MString& s) { return s.find('!', 1); }, -1, all},
+      {"insert", all, [&](MString& s) { return s.insert(chars - 1, "!").find('!', 0); }, chars - 1,
+       all.substr(0, all.size() - w.size()) + "!" + w},
+      {"erase", all, [&](MString& s) { return s.erase(1, chars - 2).length(); },
+       static_cast<int>(unit.size()), unit},
+      {"substring", all, [&](MString& s) { return (s = s.substring(chars / 2 - 1, 2)).length(); },
+       static_cast<int>(w.size()) + 1, w + "%"},
+      {"right", all, [&](MString& s) { return (s = s.right(3)).length(); },
+       static_cast<int>(w.size()) * 2 + 1, w + unit},
+      {"trims", blanks + w + blanks, [](MString& s) { return s.trimLeft().trimRight().length(); },
+       static_cast<int>(w.size()), w},
+      {"reverse", all, [](MString& s) { return s.reverse().length(); },
+       static_cast<int>(all.size()), repeat(w + "%", kUnits)},
+  };
+  for (const Case& c : cases) {
+    MString s(c.input.c_str());
+    const int before = gArrayAllocs;
+    EXPECT_EQ(c.op(s), c.wantNumber) << c.name;
+    EXPECT_LE(gArrayAllocs - before, 1) << c.name;
+    EXPECT_TRUE(text(s) == c.wantText) << c.name;  // no MiB-long failure message
+  }
+}
+
+TEST_F(MStringTest, HostileInputsTakeOnePass) { checkHostileInputs("a"); }
+
+TEST_F(MStringUtf8Test, HostileInputsTakeOnePass) { checkHostileInputs("\xC3\xA9"); }
+
+TEST_F(MStringShiftJisTest, HostileInputsTakeOnePass) { checkHostileInputs("\x83\x5C"); }
+
+// Matches must start at a character: in Shift-JIS the second byte of a
+// character may be ASCII ("\x83\x5C" ends in a backslash), in UTF-8 a
+// pattern may start with a continuation byte.
+TEST_F(MStringShiftJisTest, MatchesStartAtCharacters) {
+  MString s("\x83\x5C\\\x83\x5C\\");  // two of: character, backslash
+  EXPECT_EQ(s.find("\\", 0), 1);
+  EXPECT_EQ(s.find("\\", 2), 3);
+  EXPECT_EQ(s.find('\\', 2), 3);
+  EXPECT_EQ(s.find("\\\x83", 0), 1);
+  EXPECT_EQ(s.replaceAll("\\", "/"), 2);
+  EXPECT_EQ(text(s), "\x83\x5C/\x83\x5C/");
+  EXPECT_EQ(s.removeAll('/'), 2);
+  EXPECT_EQ(text(s), "\x83\x5C\x83\x5C");
+  EXPECT_EQ(s.find("\\", 0), -1);
+  MString t("\x83\x5C  ");
+  EXPECT_EQ(text(t.trimRight()), "\x83\x5C");
+  EXPECT_EQ(text(t.reverse()), "\x83\x5C");
+}
+
+TEST_F(MStringUtf8Test, MatchesStartAtCharacters) {
+  MString s("\xC3\xA9\xA9x\xA9");  // "é", a stray continuation byte, "x", another
+  EXPECT_EQ(s.find("\xA9", 0), 1);
+  EXPECT_EQ(s.find("\xA9", 2), 3);
+  EXPECT_EQ(s.replaceAll("\xA9", "-"), 2);
+  EXPECT_EQ(text(s), "\xC3\xA9-x-");
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+// MString's searches, replacements, removals, insertions, trims and
+// extractions on texts full of matches, at 1 KiB and at 1 MiB, in the C
+// locale and in a UTF-8 one. Every operation must be linear in its input: the
+// summary printed after the runs gives the time per byte at both sizes and
+// their ratio, which may be at most 2.
+//
+// The text is "%w" repeated, w one character of the locale ("a", or "é" in
+// two bytes): every other character is a match for '%'. An operation that
+// changes the text works on a fresh copy each iteration; the copy (one
+// allocation and a memcpy) is timed with it.
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "qelLib/MString.h"
+
+namespace {
+
+struct Locale {
+  const char* tag;
+  const char* name;
+  const char* w;  // one character, neither '%' nor a blank
+};
+
+const Locale kLocales[] = {{"C", "C", "a"}, {"UTF-8", "C.UTF-8", "\xC3\xA9"}};
+constexpr int kSizes[] = {1 << 10, 1 << 20};
+
+std::string repeatTo(const std::string& unit, std::size_t bytes) {
+  std::string r;
+  r.reserve(bytes + unit.size());
+  while (r.size() + unit.size() <= bytes) {
+    r += unit;
+  }
+  return r;
+}
+
+struct Input {
+  std::string text;      // "%w" repeated
+  std::string blanks;    // blanks, w, blanks
+  std::string unit;      // "%w"
+  std::string nearMiss;  // (w%)^16 then "!": matches often, never fully
+  int chars = 0;         // characters of text
+};
+
+Input makeInput(const Locale& loc, int bytes) {
+  Input in;
+  const std::string w = loc.w;
+  in.unit = "%" + w;
+  in.text = repeatTo(in.unit, static_cast<std::size_t>(bytes));
+  in.chars = 2 * static_cast<int>(in.text.size() / in.unit.size());
+  const std::string half(static_cast<std::size_t>(bytes) / 2, ' ');
+  in.blanks = half + w + half;
+  in.nearMiss = repeatTo(w + "%", 16 * (w.size() + 1)) + "!";
+  return in;
+}
+
+// One operation: whether it edits (and so needs a fresh copy), which text
+// it reads, and the call.
+struct Operation {
+  const char* name;
+  bool edits;
+  bool onBlanks;
+  std::function<int(MString&, const Input&)> run;
+};
+
+const Operation kOperations[] = {
+    {"find_string", false, false,
+     [](MString& s, const Input& in) { return s.find(in.nearMiss.c_str(), 0); }},
+    {"find_from_position", false, false,
+     [](MString& s, const Input& in) { return s.find(in.unit.c_str(), in.chars - 3); }},
+    {"find_char", false, false, [](MString& s, const Input&) { return s.find('!', 0); }},
+    {"removeAll", true, false, [](MString& s, const Input&) { return s.removeAll('%'); }},
+    {"replaceAll_char", true, false,
+     [](MString& s, const Input&) { return s.replaceAll('%', '#'); }},
+    {"replaceAll_growing", true, false,
+     [](MString& s, const Input&) { return s.replaceAll("%", "<>"); }},
+    {"replaceAll_shrinking", true, false,
+     [](MString& s, const Input& in) { return s.replaceAll(in.unit.c_str(), ""); }},
+    {"insert", true, false,
+     [](MString& s, const Input& in) { return s.insert(in.chars / 2, "!").capacity(); }},
+    {"erase", true, false,
+     [](MString& s, const Input& in) { return s.erase(1, in.chars - 2).capacity(); }},
+    {"substring", false, false,
+     [](MString& s, const Input& in) { return s.substring(in.chars / 2, 0).capacity(); }},
+    {"right", false, false,
+     [](MString& s, const Input& in) { return s.right(in.chars / 2).capacity(); }},
+    {"trims", true, true,
+     [](MString& s, const Input&) { return s.trimLeft().trimRight().capacity(); }},
+    {"reverse", true, false, [](MString& s, const Input&) { return s.reverse().capacity(); }},
+};
+
+void runOperation(benchmark::State& state, const Operation& op, const Locale& loc, int bytes) {
+  if (std::setlocale(LC_ALL, loc.name) == nullptr) {
+    state.SkipWithError("locale not available");
+    return;
+  }
+  const Input in = makeInput(loc, bytes);
+  const std::string& source = op.onBlanks ? in.blanks : in.text;
+  MString fixed(source.c_str());
+  for (auto _ : state) {
+    if (op.edits) {
+      MString s(fixed);
+      benchmark::DoNotOptimize(op.run(s, in));
+      benchmark::DoNotOptimize(s.cStr());
+    } else {
+      benchmark::DoNotOptimize(op.run(fixed, in));
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
+  state.counters["ns_per_byte"] = benchmark::Counter(
+      static_cast<double>(source.size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  std::setlocale(LC_ALL, "C");
+}
+
+// Passes every report on to the display reporter the flags chose and keeps
+// each run's time per byte for the summary.
+class CollectingReporter : public benchmark::BenchmarkReporter {
+ public:
+  explicit CollectingReporter(benchmark::BenchmarkReporter* display) : display_(display) {}
+
+  bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const auto it = run.counters.find("ns_per_byte");
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred && it != run.counters.end()) {
+        nsPerByte_[run.benchmark_name()] = it->second.value * 1e9;
+      }
+    }
+    display_->ReportRuns(runs);
+  }
+  void Finalize() override { display_->Finalize(); }
+
+  // ns per byte of a benchmark, or a negative value when it did not run.
+  double nsPerByte(const std::string& name) const {
+    const auto it = nsPerByte_.find(name);
+    return it == nsPerByte_.end() ? -1 : it->second;
+  }
+
+ private:
+  benchmark::BenchmarkReporter* display_;
+  std::map<std::string, double> nsPerByte_;
+};
+
+std::string benchmarkName(const Operation& op, const Locale& loc, int bytes) {
+  return std::string("BM_MString_") + op.name + "/" + loc.tag + "/" + std::to_string(bytes);
+}
+
+void printSummary(const CollectingReporter& results) {
+  std::printf("\nMString time per byte on texts full of matches (limit: 1 MiB <= 2 x 1 KiB)\n");
+  std::printf("%-22s %-6s %14s %14s %7s\n", "operation", "locale", "1 KiB (ns/B)", "1 MiB (ns/B)",
+              "ratio");
+  for (const Operation& op : kOperations) {
+    for (const Locale& loc : kLocales) {
+      const double small = results.nsPerByte(benchmarkName(op, loc, kSizes[0]));
+      const double large = results.nsPerByte(benchmarkName(op, loc, kSizes[1]));
+      if (small <= 0 || large <= 0) {
+        continue;  // filtered out or skipped
+      }
+      const double ratio = large / small;
+      std::printf("%-22s %-6s %14.3f %14.3f %7.2f%s\n", op.name, loc.tag, small, large, ratio,
+                  ratio > 2.0 ? "  over the limit" : "");
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const Operation& op : kOperations) {
+    for (const Locale& loc : kLocales) {
+      for (int bytes : kSizes) {
+        benchmark::RegisterBenchmark(
+            benchmarkName(op, loc, bytes).c_str(),
+            [&op, &loc, bytes](benchmark::State& state) { runOperation(state, op, loc, bytes); });
+      }
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  const std::unique_ptr<benchmark::BenchmarkReporter> display(
+      benchmark::CreateDefaultDisplayReporter());
+  CollectingReporter collector(display.get());
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  benchmark::Shutdown();
+  printSummary(collector);
+  return 0;
+}
