@@ -139,4 +139,15 @@ JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeCypher_length(JNIEnv
   });
 }
 
+JNIEXPORT jboolean JNICALL Java_com_corvane_core_util_jni_NativeCypher_passwordRestoresExactly(
+    JNIEnv* env, jclass, jstring password) {
+  static constexpr const char* kWhere = "NativeCypher.passwordRestoresExactly";
+  return guarded(env, kWhere, jboolean{JNI_FALSE}, [&] {
+    Utf8Arg arg(env, password, kWhere, "password");
+    return static_cast<jboolean>(
+        Cypher::passwordRestoresExactly(std::string_view(arg.data(), arg.size())) ? JNI_TRUE
+                                                                                  : JNI_FALSE);
+  });
+}
+
 }  // extern "C"

@@ -142,6 +142,30 @@ unsigned char randomChar() {
   return static_cast<unsigned char>(r);  // always on page 0 or page 1
 }
 
+// The inverse of the substitution table: inverse[p][r][column of the
+// substituted character] is the character it replaced. Built once, on first
+// use, and shared read-only by every engine (static initialisation is
+// thread-safe), so an engine holds none of it.
+using InverseTable = unsigned char[2][kPageSize][kPageSize];
+
+const InverseTable& inverseTable() {
+  struct Holder {
+    InverseTable table;
+    Holder() : table{} {
+      for (int p = 0; p < 2; ++p) {
+        for (int r = 0; r < kPageSize; ++r) {
+          for (int c = 0; c < kPageSize; ++c) {
+            const unsigned char x = substitutionTable[p][r][c];
+            table[p][r][columnOf(x)] = static_cast<unsigned char>(pageChar(p, c));
+          }
+        }
+      }
+    }
+  };
+  static const Holder holder;
+  return holder.table;
+}
+
 // The starting row named by a random character: its position in the key
 // alphabet of its page.
 int startingRow(unsigned char c) {
@@ -167,6 +191,34 @@ std::string scrambleEscaped(std::string s, int markerPage, int row) {
   s.insert(std::min(m, kMarkerPos), 1, pageChar(markerPage, row));
   return s;
 }
+
+// The plain form of any bytes, from a random starting row.
+std::string scrambleAnyRow(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  const unsigned char c = randomChar();
+  return scrambleEscaped(escape(bytes), pageOf(c), startingRow(c));
+}
+
+// UTF-8 shapes, for the password cut.
+inline bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Bytes of the sequence a lead byte opens (by its bit pattern alone); 1 for
+// ASCII and for bytes that open none.
+inline std::size_t sequenceWidth(unsigned char b) {
+  if (b >= 0xC0 && b < 0xE0) return 2;
+  if (b >= 0xE0 && b < 0xF0) return 3;
+  if (b >= 0xF0 && b < 0xF8) return 4;
+  return 1;
+}
+
+// An encoded surrogate of modified UTF-8 at the start of s: ED A0-AF xx
+// (high) or ED B0-BF xx (low).
+inline bool isSurrogate(std::string_view s, unsigned char lo, unsigned char hi) {
+  return s.size() >= 3 && byteAt(s, 0) == 0xED && byteAt(s, 1) >= lo && byteAt(s, 1) <= hi &&
+         isContinuation(byteAt(s, 2));
+}
+inline bool isHighSurrogate(std::string_view s) { return isSurrogate(s, 0xA0, 0xAF); }
+inline bool isLowSurrogate(std::string_view s) { return isSurrogate(s, 0xB0, 0xBF); }
 
 // The two-digit number at pos: leading decimal digits only (no sign, no
 // blanks), a non-digit or the end of the text ends it, no digits read as 0.
@@ -224,25 +276,9 @@ bool Cypher::isEqual(const Cypher& other) const { return tag_ == other.tag_; }
 
 bool Cypher::isNotEqual(const Cypher& other) const { return !isEqual(other); }
 
-void Cypher::buildInverse() {
-  for (int p = 0; p < 2; ++p) {
-    for (int r = 0; r < kPageSize; ++r) {
-      for (int c = 0; c < kPageSize; ++c) {
-        const unsigned char x = substitutionTable[p][r][c];
-        inverseTable_[p][r][columnOf(x)] = static_cast<unsigned char>(pageChar(p, c));
-      }
-    }
-  }
-  inverseReady_ = 1;
-}
+std::string Cypher::scrambleBytes(std::string_view bytes) const { return scrambleAnyRow(bytes); }
 
-std::string Cypher::scrambleBytes(std::string_view bytes) const {
-  if (bytes.empty()) return {};
-  const unsigned char c = randomChar();
-  return scrambleEscaped(escape(bytes), pageOf(c), startingRow(c));
-}
-
-std::string Cypher::unscrambleBytes(std::string_view text) {
+std::string Cypher::unscrambleBytes(std::string_view text) const {
   if (text.empty()) return {};
   const std::size_t n = text.size();
   const std::size_t q = std::min(n - 1, kMarkerPos);
@@ -254,7 +290,7 @@ std::string Cypher::unscrambleBytes(std::string_view text) {
   s.append(text.substr(0, q));
   s.append(text.substr(q + 1));
 
-  if (inverseReady_ == 0) buildInverse();
+  const InverseTable& inverse = inverseTable();
   const std::size_t m = s.size();
   int d = (d0 + kRounds - 1) % kPageSize;
   for (int round = 0; round < kRounds; ++round) {
@@ -262,7 +298,7 @@ std::string Cypher::unscrambleBytes(std::string_view text) {
       const unsigned char b = byteAt(s, i);
       if (!onPages(b)) continue;  // never written by scramble: left as it is
       const int e = static_cast<int>((static_cast<std::size_t>(d) + i) % kPageSize);
-      s[i] = static_cast<char>(inverseTable_[pageOf(b)][e][columnOf(b)]);
+      s[i] = static_cast<char>(inverse[pageOf(b)][e][columnOf(b)]);
     }
     d = d == 0 ? kPageSize - 1 : d - 1;
   }
@@ -294,12 +330,37 @@ MString Cypher::decrypt(const MString& text) { return toMString(unscrambleBytes(
 // f >= 38, and for shorter F it depends on how many of those three
 // characters F contains, which depends only on its starting row and marker.
 //
-// Refusal rule: the password (cut to 30 bytes) is refused, with an empty
+// Cut: a password longer than 30 bytes keeps the longest prefix of at most
+// 30 bytes that splits no character. The bytes are read as UTF-8 whatever
+// the locale, because that is what the engine receives from Java (modified
+// UTF-8: U+0000 as C0 80, a character above U+FFFF as two 3-byte encoded
+// surrogates, which are kept or dropped together). A byte that opens no
+// sequence, or a continuation byte without its lead, counts alone.
+//
+// Refusal rule: the password (cut as above) is refused, with an empty
 // result, when its scramble is longer than 38 characters, or when no starting
 // row (with either marker page) gives an F that fits. The rows are tried
 // from the random one onwards, so a password that can fit always does.
-std::string Cypher::encryptPwBytes(std::string_view password) const {
-  const std::string escaped = escape(password.substr(0, std::min(password.size(), kPwMaxBytes)));
+std::size_t Cypher::passwordKeptBytes(std::string_view password) {
+  if (password.size() <= kPwMaxBytes) return password.size();
+  std::size_t cut = kPwMaxBytes;
+  // Back to the lead byte when the cut falls inside a sequence: the byte at
+  // the cut continues one that opened at most three bytes before.
+  std::size_t lead = cut;
+  while (lead > 0 && cut - lead < 3 && isContinuation(byteAt(password, lead))) --lead;
+  if (lead < cut && sequenceWidth(byteAt(password, lead)) > cut - lead) cut = lead;
+  // An encoded surrogate pair is one character.
+  if (cut >= 3 && isHighSurrogate(password.substr(cut - 3)) && isLowSurrogate(password.substr(cut)))
+    cut -= 3;
+  return cut;
+}
+
+bool Cypher::passwordRestoresExactly(std::string_view password) {
+  return passwordKeptBytes(password) == password.size() && !encryptPwBytes(password).empty();
+}
+
+std::string Cypher::encryptPwBytes(std::string_view password) {
+  const std::string escaped = escape(password.substr(0, passwordKeptBytes(password)));
   const std::size_t f = escaped.empty() ? 0 : escaped.size() + 1;
   if (f > kPwMaxScrambled) return {};
 
@@ -321,13 +382,13 @@ std::string Cypher::encryptPwBytes(std::string_view password) const {
       layout += twoDigits(f);
       layout += padded.substr(kPwDigitsPos, kPwFormLength - 2 - kPwDigitsPos);
       if (escapedLength(std::string_view(layout).substr(0, needed)) > kPwKeptEscaped) continue;
-      return scrambleBytes(layout).substr(0, kPwFormLength);
+      return scrambleAnyRow(layout).substr(0, kPwFormLength);
     }
   }
   return {};
 }
 
-std::string Cypher::decryptPwBytes(std::string_view text) {
+std::string Cypher::decryptPwBytes(std::string_view text) const {
   if (text.size() < kPwFormLength) return {};
   std::string layout = unscrambleBytes(text);
   const std::size_t f = readTwoDigits(layout, kPwDigitsPos);

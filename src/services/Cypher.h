@@ -10,14 +10,17 @@
 //              that names the starting row (m + 1 characters for m escaped
 //              bytes).
 //   password : always 40 characters; only the first 30 bytes of a password
-//              count. encryptPw refuses (empty result) a password that the
+//              count, cut on a character boundary (passwordKeptBytes).
+//              encryptPw refuses (empty result) a password that the
 //              form cannot give back; see Cypher.cc for the exact rule.
 //   pair     : a user name and a password form in one plain form; refused
 //              (empty result) when the scrambled user name reaches 100
 //              characters or the password is refused.
 //
-// One engine is used by one thread at a time. The fixed tables are shared and
-// read-only; the inverse table and the kept pair belong to the engine. The
+// One engine is used by one thread at a time. The fixed tables, and the
+// inverse table built from them once per process, are shared and read-only;
+// an engine holds only its kept pair (a few dozen bytes and two small
+// blocks). The
 // random characters (starting rows and padding) come from one process-wide,
 // lock-free generator, so separate engines may run on separate threads.
 #ifndef QEL_SERVICES_CYPHER_H_
@@ -57,14 +60,14 @@ class Cypher {
   // The same two operations on byte buffers, safe for any bytes including
   // zero (a zero byte is escaped like the other control characters).
   std::string scrambleBytes(std::string_view bytes) const;
-  std::string unscrambleBytes(std::string_view text);
+  std::string unscrambleBytes(std::string_view text) const;
 
   // scramble() of the text's complete characters; unscramble() of all of it.
   MString encrypt(const MString& text);
   MString decrypt(const MString& text);
 
-  // The 40-character password form; empty when the password does not fit
-  // the form.
+  // The 40-character password form of the password's first
+  // passwordKeptBytes() bytes; empty when those do not fit the form.
   MString encryptPw(const MString& password);
   // The password, or empty when text is shorter than 40 characters.
   MString decryptPw(const MString& text);
@@ -81,20 +84,27 @@ class Cypher {
 
   // A run of "x" as long as text (in bytes).
   static MString erasePw(const MString& text);
+  // How many leading bytes of a password the password and pair forms keep:
+  // all of them up to 30, else the most that fit in 30 without splitting a
+  // character. The bytes are read as UTF-8 in any locale (Java's modified
+  // UTF-8 included: an encoded surrogate pair is one character); a byte
+  // that is no part of a UTF-8 sequence counts as one character.
+  static std::size_t passwordKeptBytes(std::string_view password);
+  // True when encryptPw accepts the password and decryptPw gives back every
+  // byte of it: it is kept whole and its form exists.
+  static bool passwordRestoresExactly(std::string_view password);
+
   // Bytes before the first zero byte of a stored scrambled form, plus one
   // for its terminator (n + 1 when none is zero; 1 for a null buffer).
   static std::size_t storedLength(const std::int8_t* bytes, std::size_t n);
 
  private:
-  std::string encryptPwBytes(std::string_view password) const;
-  std::string decryptPwBytes(std::string_view text);
-  void buildInverse();
+  static std::string encryptPwBytes(std::string_view password);
+  std::string decryptPwBytes(std::string_view text) const;
 
   std::int32_t tag_ = 0;
   MString userName_;
   MString password_;
-  std::int32_t inverseReady_ = 0;
-  unsigned char inverseTable_[2][95][95] = {};
 };
 
 }  // namespace qel

@@ -271,10 +271,9 @@ TEST(CypherTest, PasswordFormRefusesWhatItCannotGiveBack) {
     if (plain)
       std::replace_if(
           pw.begin(), pw.end(), [](char c) { return c == '\\' || c == '^'; }, 'z');
-    // Only complete characters count (the same as every byte in a
-    // single-byte locale), and of those the first 30 bytes.
-    const std::string cut = pw.substr(0, MString(pw.c_str()).byteLength()).substr(0, 30);
+    const std::string cut = pw.substr(0, Cypher::passwordKeptBytes(pw));
     const std::string form = str(cy.encryptPw(MString(pw.c_str())));
+    EXPECT_EQ(Cypher::passwordRestoresExactly(pw), !form.empty() && cut == pw) << pw;
     if (form.empty()) {
       EXPECT_FALSE(plain) << pw;
       EXPECT_GE(escapedLength(cut), 11u) << pw;  // f >= 12: F reaches the digits
@@ -289,6 +288,47 @@ TEST(CypherTest, PasswordFormRefusesWhatItCannotGiveBack) {
   const std::string edge = std::string(17, '\x01') + "ab";
   EXPECT_EQ(str(cy.decryptPw(cy.encryptPw(MString(edge.c_str())))), edge);
 }
+
+// The cut at 30 bytes never splits a character of the modified UTF-8 that
+// Java hands over: the password comes back as a prefix of whole characters.
+TEST(CypherTest, PasswordCutKeepsWholeCharacters) {
+  const std::string a(30, 'a');
+  const std::string e = "\xC3\xA9";                     // U+00E9, 2 bytes
+  const std::string euro = "\xE2\x82\xAC";              // U+20AC, 3 bytes
+  const std::string nul = "\xC0\x80";                   // U+0000 in modified UTF-8
+  const std::string pair = "\xED\xA0\xBD\xED\xB8\x80";  // U+1F600 as two surrogates
+  const struct {
+    std::string pw;
+    std::size_t kept;
+  } cases[] = {
+      {a, 30},
+      {a + "b", 30},
+      {a.substr(0, 29) + e, 29},           // é at bytes 29-30
+      {a.substr(0, 28) + e + "b", 30},     // é at 28-29
+      {a.substr(0, 29) + euro, 29},        // € at 29-31
+      {a.substr(0, 28) + euro, 28},        // € at 28-30
+      {a.substr(0, 27) + euro + "b", 30},  // € at 27-29
+      {a.substr(0, 29) + nul, 29},
+      {a.substr(0, 24) + pair + "b", 30},  // the pair at 24-29
+      {a.substr(0, 25) + pair, 25},        // the cut inside the low surrogate
+      {a.substr(0, 26) + pair, 26},        // inside the low surrogate's lead
+      {a.substr(0, 27) + pair, 27},        // between the two surrogates
+      {a + "\x80\x80", 30},                // stray continuation bytes count alone
+      {a.substr(0, 29) + "\x80\x80", 30},
+  };
+  Cypher cy;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Cypher::passwordKeptBytes(c.pw), c.kept) << c.pw;
+    EXPECT_EQ(str(cy.decryptPw(cy.encryptPw(MString(c.pw.c_str())))), c.pw.substr(0, c.kept));
+    EXPECT_EQ(Cypher::passwordRestoresExactly(c.pw), c.kept == c.pw.size()) << c.pw;
+  }
+  // Kept whole but refused by the form: does not restore either.
+  EXPECT_FALSE(Cypher::passwordRestoresExactly(std::string(30, '~')));
+}
+
+// Engines are cheap: the shared tables live once in the process, so an
+// engine that a caller forgets to close holds next to nothing.
+TEST(CypherTest, EngineHoldsNoTables) { EXPECT_LE(sizeof(Cypher), 256u); }
 
 TEST(CypherTest, PairFormRoundTripsOnAnyEngine) {
   Cypher writer;

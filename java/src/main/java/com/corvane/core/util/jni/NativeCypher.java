@@ -10,14 +10,17 @@ package com.corvane.core.util.jni;
  *
  * <p>Scrambled forms are {@code byte[]} values holding characters 0x20-0x7E and 0xA0-0xFE,
  * ending in one zero byte; they are bytes, not Java strings, and should be stored as such.
+ * Strings are scrambled as their modified UTF-8 bytes, the form JNI hands to native code:
+ * standard UTF-8 except that U+0000 takes two bytes ({@code C0 80}) and a character outside
+ * the Basic Multilingual Plane takes six (its two surrogates, three bytes each).
  * Each scrambling draws a random starting point, so scrambling one text twice usually gives
  * two different forms that both restore the text.
  *
  * <p>An instance owns one native engine. Close it when done (it is {@link AutoCloseable});
  * an instance that is never closed frees its engine once it is garbage collected. Methods
  * are synchronized: an instance may be shared between threads, but its calls run one at a
- * time. Every method except {@link #length(byte[])} throws {@link IllegalStateException}
- * after {@link #close()}, and {@link NullPointerException} for a null argument.
+ * time. Every instance method throws {@link IllegalStateException} after {@link #close()};
+ * every method throws {@link NullPointerException} for a null argument.
  *
  * <pre>{@code
  * try (NativeCypher cypher = new NativeCypher()) {
@@ -34,7 +37,13 @@ public final class NativeCypher implements AutoCloseable {
   /** Number of bytes of a password form, terminator included. */
   public static final int PASSWORD_FORM_LENGTH = 41;
 
-  /** Bytes of a password that count; longer passwords are cut to this many bytes. */
+  /**
+   * Bytes of a password's modified UTF-8 form that count. A character takes 1 byte for ASCII
+   * (U+0001-U+007F), 2 for U+0000 and U+0080-U+07FF (most accented Latin, Greek and Cyrillic
+   * letters), 3 for the rest of the Basic Multilingual Plane (CJK among them) and 6 for a
+   * character outside it (a surrogate pair). A longer password is cut after its last whole
+   * character that ends within this many bytes; see {@link #passwordRestoresExactly(String)}.
+   */
   public static final int PASSWORD_MAX_BYTES = 30;
 
   private final NativeHandle handle;
@@ -74,7 +83,12 @@ public final class NativeCypher implements AutoCloseable {
   /**
    * Scrambles a password into the fixed-size password form.
    *
-   * <p>Only the first {@value #PASSWORD_MAX_BYTES} bytes of the password's UTF-8 form count.
+   * <p>Only the first {@value #PASSWORD_MAX_BYTES} bytes of the password's modified UTF-8 form
+   * count: a longer password is cut on a character boundary (never inside a character or
+   * between the two halves of a surrogate pair), so {@link #decryptPw(byte[])} gives back its
+   * longest prefix of whole characters that fits in {@value #PASSWORD_MAX_BYTES} bytes.
+   * {@link #passwordRestoresExactly(String)} tells beforehand whether the whole password comes
+   * back.
    *
    * @param password the password
    * @return the password form, always {@value #PASSWORD_FORM_LENGTH} bytes with the zero
@@ -90,7 +104,7 @@ public final class NativeCypher implements AutoCloseable {
    * Restores a password from its password form.
    *
    * @param scrambled a password form
-   * @return the password (cut to {@value #PASSWORD_MAX_BYTES} bytes), or the empty string
+   * @return the password (cut as {@link #encryptPw(String)} describes), or the empty string
    *     when the form is shorter than 40 characters
    */
   public synchronized String decryptPw(byte[] scrambled) {
@@ -101,7 +115,8 @@ public final class NativeCypher implements AutoCloseable {
    * Scrambles a user name and a password into one pair form.
    *
    * <p>Forgets the pair this engine kept: afterwards {@link #userName()} is empty and {@link
-   * #password()} is a run of {@code x} as long as the previous password.
+   * #password()} is a run of {@code x} as long as the previous password. The password is cut
+   * as {@link #encryptPw(String)} describes.
    *
    * @param userName the user name
    * @param password the password
@@ -142,11 +157,11 @@ public final class NativeCypher implements AutoCloseable {
   }
 
   /**
-   * A run of {@code x} as long as the UTF-8 form of {@code text}, to overwrite a displayed
-   * password.
+   * A run of {@code x} as long as the modified UTF-8 form of {@code text}, to overwrite a
+   * displayed password.
    *
    * @param text the text to mask
-   * @return as many {@code x} as {@code text} has UTF-8 bytes
+   * @return as many {@code x} as {@code text} has modified UTF-8 bytes
    */
   public synchronized String erasePw(String text) {
     return erasePw(handle.get("erasePw"), text);
@@ -160,6 +175,18 @@ public final class NativeCypher implements AutoCloseable {
    * @throws NullPointerException when {@code scrambled} is null
    */
   public static native int length(byte[] scrambled);
+
+  /**
+   * Whether {@link #decryptPw(byte[])} of the password's form gives back exactly this password:
+   * {@code true} when the password is at most {@value #PASSWORD_MAX_BYTES} bytes of modified
+   * UTF-8 (so it is not cut) and {@link #encryptPw(String)} accepts it. Needs no open engine;
+   * the answer is the one the native engine itself computes.
+   *
+   * @param password the password
+   * @return {@code false} when the password would be cut or refused
+   * @throws NullPointerException when {@code password} is null
+   */
+  public static native boolean passwordRestoresExactly(String password);
 
   /**
    * Whether this engine is still open.

@@ -122,6 +122,35 @@ class NativeCypherTest {
   }
 
   @Test
+  void passwordCutKeepsWholeCharactersAndTheCheckForetellsIt() {
+    String smiley = "\uD83D\uDE00";  // 6 bytes of modified UTF-8
+    // {password, what comes back}: the 30-byte limit falls inside the last character.
+    String[][] cases = {
+        {"a".repeat(30), "a".repeat(30)},
+        {"a".repeat(31), "a".repeat(30)},
+        {"a".repeat(28) + "é", "a".repeat(28) + "é"},
+        {"a".repeat(29) + "é", "a".repeat(29)},
+        {"a".repeat(29) + "\u0000", "a".repeat(29)},
+        {"a".repeat(27) + "日", "a".repeat(27) + "日"},
+        {"a".repeat(28) + "日本", "a".repeat(28)},
+        {"a".repeat(29) + "日", "a".repeat(29)},
+        {"a".repeat(24) + smiley, "a".repeat(24) + smiley},
+        {"a".repeat(25) + smiley, "a".repeat(25)},
+        {"a".repeat(26) + smiley, "a".repeat(26)},
+        {"a".repeat(27) + smiley, "a".repeat(27)},
+    };
+    for (String[] c : cases) {
+      String back = cypher.decryptPw(cypher.encryptPw(c[0]));
+      assertEquals(c[1], back, c[0]);
+      assertEquals(c[0].equals(back), NativeCypher.passwordRestoresExactly(c[0]), c[0]);
+    }
+    String refused = "^".repeat(30);
+    assertThrows(IllegalArgumentException.class, () -> cypher.encryptPw(refused));
+    assertFalse(NativeCypher.passwordRestoresExactly(refused));
+    assertThrows(NullPointerException.class, () -> NativeCypher.passwordRestoresExactly(null));
+  }
+
+  @Test
   void passwordThatCannotFitIsRefused() {
     assertThrows(IllegalArgumentException.class, () -> cypher.encryptPw("^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^"));
     assertThrows(IllegalArgumentException.class, () -> cypher.encryptPw("\u0001\u0002\u0003\u0004\u0005"
