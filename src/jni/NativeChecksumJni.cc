@@ -50,8 +50,11 @@ JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__ILj
   static constexpr const char* kWhere = "NativeChecksum.update";
   guardedVoid(env, kWhere, [&] {
     QelDigest* digest = digestOf(env, h, kWhere);
-    forEachUtf8Piece(env, text, kWhere, "text",
-                     [&](const char* p, std::size_t n) { digest->updateText(p, n); });
+    if (text == nullptr) raiseNull(env, kWhere, "text");
+    // One engine call for the whole text: an empty one has no pieces but is
+    // still an update (reported while idle like any other).
+    digest->updateTextPieces(
+        [&](auto&& sink) { forEachUtf8Piece(env, text, kWhere, "text", sink); });
   });
 }
 

@@ -55,6 +55,8 @@ QelDigest& QelDigest::feed(int reportLine, const void* bytes, std::size_t n) {
   return *this;
 }
 
+void QelDigest::startText() { feed(kLineText, nullptr, 0); }
+
 QelDigest& QelDigest::update(const char* text) {
   return feed(kLineByteString, text, textLength(text));
 }

@@ -51,6 +51,19 @@ class QelDigest {
   QelDigest& update(const MString& text);
   // n bytes of text held by the caller (the same report as the MString form).
   QelDigest& updateText(const char* bytes, std::size_t n);
+  // A text handed over in pieces: forEachPiece(sink) calls
+  // sink(const char* bytes, std::size_t n) once per piece, and not at all
+  // for an empty text. Fed as updateText() would feed the whole text: the
+  // same bytes and, while idle, the same report, made once before the first
+  // piece, so an empty text is no exception.
+  template <class ForEachPiece>
+  QelDigest& updateTextPieces(ForEachPiece&& forEachPiece) {
+    startText();
+    forEachPiece([this](const char* bytes, std::size_t n) {
+      context_.update(bytes, bytes != nullptr ? n : 0);
+    });
+    return *this;
+  }
   // n raw bytes; bytes may be null when n is 0.
   QelDigest& update(const void* bytes, std::size_t n);
   // The 4 or 8 little-endian bytes of a value (a double as its IEEE 754
@@ -59,12 +72,15 @@ class QelDigest {
   QelDigest& update(std::int64_t value);
   QelDigest& update(double value);
   // Finishes the digest: the result becomes 32 lowercase hexadecimal digits
-  // and the working state is wiped.
+  // and the working state is wiped. While idle (no initUpdate() since the
+  // last endUpdate(), or none at all) it only empties the result, so a
+  // second endUpdate() in a row leaves an empty result.
   QelDigest& endUpdate();
 
   // --- Results --------------------------------------------------------------
-  // The current result: empty before the first digest and after
-  // initUpdate(), 32 digits after endUpdate(), or the short form.
+  // The current result: empty before the first digest, after initUpdate()
+  // and after an endUpdate() while idle; 32 digits after endUpdate(), or the
+  // short form.
   const char* checksum() const;
   // Shortens a 32-digit result in place to the 10-character form and
   // returns it; any other result is returned unchanged.
@@ -91,6 +107,8 @@ class QelDigest {
   // Reports a feed while idle (at the given report line) and starts a fresh
   // digest, then feeds n bytes.
   QelDigest& feed(int reportLine, const void* bytes, std::size_t n);
+  // feed() of no bytes with the report line of texts.
+  void startText();
   void shorten();
 
   // 32 digits or the short form, NUL-terminated.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "services/Md5.h"
 
@@ -178,6 +179,26 @@ TEST(QelDigestTest, UpdateWhileIdleReportsThenStartsFreshDigest) {
   d.update("data").endUpdate();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), idleReport(106));
   EXPECT_EQ(d.checksum(), md5Hex(kDefaultKey + "data"));
+}
+
+// A text handed over in pieces (as from Java) is reported while idle like a
+// whole one, once, whatever the number of pieces: none for the empty text.
+TEST(QelDigestTest, PiecewiseTextWhileIdleIsReportedOnceLikeAWholeOne) {
+  const std::vector<std::vector<std::string>> texts = {{}, {"a"}, {"a", "b", "c"}};
+  for (const auto& pieces : texts) {
+    QelDigest d;
+    std::string whole;
+    testing::internal::CaptureStderr();
+    d.updateTextPieces([&](auto&& sink) {
+      for (const std::string& p : pieces) {
+        sink(p.data(), p.size());
+        whole += p;
+      }
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), idleReport(116)) << whole;
+    d.endUpdate();
+    EXPECT_EQ(d.checksum(), md5Hex(whole));
+  }
 }
 
 TEST(QelDigestTest, DigestsOfLongStreams) {

@@ -6,9 +6,10 @@ package com.corvane.core.util.jni;
  *
  * <p>Data is digested in one call ({@link #checksum(String)}) or streamed: {@link
  * #initUpdate()}, any number of {@code update} calls, {@link #endUpdate()}, then {@link
- * #checksum()}. Strings are digested as their UTF-8 bytes (modified UTF-8 as JNI gives it:
- * identical to standard UTF-8 except for U+0000 and characters above U+FFFF); numbers as
- * their little-endian bytes, a {@code double} as its IEEE 754 bits.
+ * #checksum()}. Strings are digested as their modified UTF-8 bytes, as JNI gives them:
+ * identical to standard UTF-8 except for U+0000 ({@code C0 80}) and characters above U+FFFF
+ * (two 3-byte surrogates); numbers as their little-endian bytes, a {@code double} as its
+ * IEEE 754 bits.
  *
  * <p>In secure mode every digest starts with the bytes of a key (a built-in default, or one
  * set with {@link #setSecureKey(String)}), so the result is the MD5 of key + data. The key is
@@ -16,7 +17,8 @@ package com.corvane.core.util.jni;
  *
  * <p>Calling {@code update} before {@link #initUpdate()} (or after {@link #endUpdate()}) is a
  * misuse: the library prints an assertion report on the standard error stream and starts a
- * fresh digest, so the result is the MD5 of what was fed since.
+ * fresh digest, so the result is the MD5 of what was fed since. Every {@code update} counts,
+ * {@code update("")} included.
  *
  * <p>An instance owns one native engine: close it when done (it is {@link AutoCloseable});
  * one that is never closed frees its engine once garbage collected. Methods are synchronized.
@@ -56,7 +58,8 @@ public final class NativeChecksum implements AutoCloseable {
   }
 
   /**
-   * Feeds the UTF-8 bytes of a text.
+   * Feeds the modified UTF-8 bytes of a text (none for the empty text, which is still an
+   * update: while idle it is reported like any other).
    *
    * @param text the text
    * @return this object
@@ -100,7 +103,9 @@ public final class NativeChecksum implements AutoCloseable {
   }
 
   /**
-   * Finishes the digest; {@link #checksum()} then returns it.
+   * Finishes the digest; {@link #checksum()} then returns it. Without a digest under way
+   * (before any {@link #initUpdate()}, or a second {@code endUpdate()} in a row) it only
+   * empties the result.
    *
    * @return this object
    */
@@ -112,6 +117,8 @@ public final class NativeChecksum implements AutoCloseable {
   /**
    * The current result: 32 hex digits after {@link #endUpdate()}, the short form after
    * {@link #shortChecksum()}, empty before any digest and right after {@link #initUpdate()}.
+   * An {@link #endUpdate()} with no digest under way, such as a second one in a row, leaves it
+   * empty (never the MD5 of nothing).
    *
    * @return the current result
    */
@@ -120,8 +127,8 @@ public final class NativeChecksum implements AutoCloseable {
   }
 
   /**
-   * The MD5 of a text's UTF-8 bytes (of key + text in secure mode), in one call; drops any
-   * digest under way.
+   * The MD5 of a text's modified UTF-8 bytes (of key + text in secure mode), in one call;
+   * drops any digest under way.
    *
    * @param text the text
    * @return 32 lowercase hexadecimal digits

@@ -6,11 +6,16 @@ import static org.junit.jupiter.api.Assertions.assertNotEquals;
 import static org.junit.jupiter.api.Assertions.assertThrows;
 import static org.junit.jupiter.api.Assertions.assertTrue;
 
+import java.io.File;
 import java.nio.ByteBuffer;
 import java.nio.ByteOrder;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Paths;
 import java.security.MessageDigest;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Random;
+import java.util.stream.Collectors;
 import org.junit.jupiter.api.AfterEach;
 import org.junit.jupiter.api.BeforeEach;
 import org.junit.jupiter.api.Test;
@@ -154,6 +159,54 @@ class NativeChecksumTest {
     assertEquals("900150983cd24fb0d6963f7d28e17f72", md5.checksum());
     md5.update("abc").endUpdate();
     assertEquals("900150983cd24fb0d6963f7d28e17f72", md5.checksum());
+  }
+
+  /** Run in a child JVM: one update of its argument on an idle engine. */
+  public static final class IdleUpdate {
+    public static void main(String[] args) {
+      try (NativeChecksum md5 = new NativeChecksum()) {
+        md5.update(args[0]);
+      }
+    }
+  }
+
+  private static String classPathOf(Class<?> c) throws Exception {
+    return Paths.get(c.getProtectionDomain().getCodeSource().getLocation().toURI()).toString();
+  }
+
+  // The assertion report lines a child JVM prints for update(text) while idle.
+  private static List<String> idleUpdateReport(String text) throws Exception {
+    List<String> command = new ArrayList<>(List.of(
+        Paths.get(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni",
+        "-cp", classPathOf(NativeChecksum.class) + File.pathSeparator
+            + classPathOf(IdleUpdate.class)));
+    String library = System.getProperty("qelNative.library.path");
+    if (library != null) {
+      command.add("-DqelNative.library.path=" + library);
+    }
+    command.add(IdleUpdate.class.getName());
+    command.add(text);
+    Process child = new ProcessBuilder(command).redirectOutput(ProcessBuilder.Redirect.DISCARD)
+        .start();
+    String err = new String(child.getErrorStream().readAllBytes(), StandardCharsets.UTF_8);
+    System.err.print(err);  // JNI warnings of the child reach the checked output
+    assertEquals(0, child.waitFor(), err);
+    return err.lines()
+        .filter(l -> l.startsWith("Assertion failed") || l.startsWith("Can't update"))
+        .collect(Collectors.toList());
+  }
+
+  @Test
+  void emptyUpdateWhileIdleIsReportedLikeAnyOther() throws Exception {
+    List<String> report = idleUpdateReport("x");
+    assertEquals(2, report.size(), report.toString());
+    assertEquals(report, idleUpdateReport(""));
+  }
+
+  @Test
+  void secondEndUpdateLeavesAnEmptyResult() {
+    md5.initUpdate().update("abc").endUpdate().endUpdate();
+    assertEquals("", md5.checksum());
   }
 
   @Test
