@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "foundation/OSVersion.h"
 #include "services/UuidCodec.h"
 
 namespace qel {
@@ -13,14 +12,15 @@ namespace {
 // Resolved without a lock: racing resolutions store the same function.
 std::atomic<port::UuidCreateFn> gCreator{nullptr};
 
-// The major version from which the time-based generator is used.
-constexpr int kSequentialFromVersion = 5;
-
+// Identifiers are always time-based (version 1), as the Java API promises:
+// whether the platform's library offers that generator is asked of the
+// library itself, never inferred from a system version number. A library
+// without it leaves the generator unresolved (creation fails) rather than
+// switching to random identifiers.
 port::UuidCreateFn resolveCreator() {
   port::UuidCreateFn fn = gCreator.load(std::memory_order_acquire);
   if (fn == nullptr && port::loadUuidLibrary()) {
-    const bool sequential = OSVersion().majorVersion() >= kSequentialFromVersion;
-    fn = port::findUuidGenerator(sequential);
+    fn = port::findUuidGenerator(true);
     gCreator.store(fn, std::memory_order_release);
   }
   return fn;

@@ -1,10 +1,10 @@
 // UuidMgt: one 128-bit unique identifier, made, read and written.
 //
-// Identifiers come from the platform's generator, found once per process at
-// the first construction that can find it (the time-based kind on systems of
-// major version 5 and above, the plain kind below) and then shared by every
-// engine. While none is found, each construction looks again, and creating
-// fails.
+// Identifiers come from the platform's time-based (RFC 4122 version 1)
+// generator, found once per process at the first construction that can find
+// it and then shared by every engine. While none is found (the library is
+// missing or offers no time-based generator), each construction looks again,
+// and creating fails: identifiers are never silently of another version.
 //
 // Forms: the UUID text handed out is 32 lowercase hexadecimal digits (the
 // standard text without its hyphens); the GID is the same 16 bytes in

@@ -156,15 +156,16 @@ TEST(GidHash, ValuesOfTheSixteenBytes) {
   EXPECT_EQ(qel::gidHash(gid), 1577567743);
 }
 
+// Time-based (version 1) on every system, whatever its version number says.
 TEST(UuidMgtGenerator, ThousandsAreUniqueWithTheRightBits) {
   std::set<std::string> seen;
   UuidMgt engine(0);
-  const char version = qel::uuid_internal::creator() == &qel::port::createTimeUuid ? '1' : '4';
+  EXPECT_EQ(qel::uuid_internal::creator(), qel::port::findUuidGenerator(true));
   for (int i = 0; i < 20000; ++i) {
     engine.reset(1);
     const std::string text = engine.toText().cStr();
     ASSERT_TRUE(isLowerHex32(text)) << text;
-    EXPECT_EQ(text[12], version) << text;
+    EXPECT_EQ(text[12], '1') << text;
     EXPECT_NE(std::string("89ab").find(text[16]), std::string::npos) << text;
     EXPECT_TRUE(seen.insert(text).second) << text;
   }

@@ -6,8 +6,10 @@ import com.corvane.core.util.jni.NativeLibrary;
  * 128-bit unique identifiers, as text (UUID: 32 lowercase hexadecimal digits) and as 16-byte
  * binary GIDs.
  *
- * <p>Identifiers are time-based (RFC 4122 version 1, with a random node per process) and
- * never repeat within one process. Texts are read in either case, with or without the
+ * <p>Identifiers are time-based (RFC 4122 version 1, with a random node per process) on
+ * every system and never repeat within one process. Where the platform offers no time-based
+ * generator, creation fails ({@code null}) rather than yielding identifiers of another
+ * version. Texts are read in either case, with or without the
  * standard hyphens (8-4-4-4-12).
  *
  * <p>All methods are static and thread-safe.
