@@ -12,8 +12,6 @@ namespace qel {
 
 namespace {
 
-constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-
 bool isCont(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // Length of the valid modified UTF-8 sequence at s[i] (1-3), or 0 when the
@@ -31,22 +29,6 @@ std::size_t validSequence(const unsigned char* s, std::size_t i, std::size_t n) 
   return 0;
 }
 
-// Length of a standard 4-byte UTF-8 sequence at s[i], or 0.
-std::size_t fourByteSequence(const unsigned char* s, std::size_t i, std::size_t n) {
-  const unsigned char b = s[i];
-  if (b < 0xF0 || b > 0xF4 || i + 3 >= n) return 0;
-  if (!isCont(s[i + 1]) || !isCont(s[i + 2]) || !isCont(s[i + 3])) return 0;
-  if (b == 0xF0 && s[i + 1] < 0x90) return 0;  // overlong
-  if (b == 0xF4 && s[i + 1] > 0x8F) return 0;  // above U+10FFFF
-  return 4;
-}
-
-void appendThreeByte(std::string& out, std::uint32_t unit) {
-  out.push_back(static_cast<char>(0xE0 | (unit >> 12)));
-  out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3F)));
-  out.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
-}
-
 }  // namespace
 
 bool isModifiedUtf8(const char* s, std::size_t n) {
@@ -62,30 +44,6 @@ bool isModifiedUtf8(const char* s, std::size_t n) {
     i += len;
   }
   return true;
-}
-
-std::string toModifiedUtf8(const char* s, std::size_t n) {
-  const auto* u = reinterpret_cast<const unsigned char*>(s);
-  std::string out;
-  out.reserve(n + n / 2);
-  std::size_t i = 0;
-  while (i < n) {
-    if (std::size_t len = validSequence(u, i, n); len != 0) {
-      out.append(s + i, len);
-      i += len;
-    } else if (fourByteSequence(u, i, n) != 0) {
-      const std::uint32_t cp = ((u[i] & 0x07u) << 18) | ((u[i + 1] & 0x3Fu) << 12) |
-                               ((u[i + 2] & 0x3Fu) << 6) | (u[i + 3] & 0x3Fu);
-      const std::uint32_t v = cp - 0x10000;
-      appendThreeByte(out, 0xD800 | (v >> 10));
-      appendThreeByte(out, 0xDC00 | (v & 0x3FF));
-      i += 4;
-    } else {
-      out.append(kReplacement);
-      ++i;
-    }
-  }
-  return out;
 }
 
 namespace {

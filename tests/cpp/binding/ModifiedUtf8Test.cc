@@ -9,9 +9,6 @@ namespace qel {
 namespace {
 
 bool valid(const std::string& s) { return isModifiedUtf8(s.data(), s.size()); }
-std::string fix(const std::string& s) { return toModifiedUtf8(s.data(), s.size()); }
-
-const std::string kFffd = "\xEF\xBF\xBD";
 
 TEST(ModifiedUtf8Test, AcceptsWhatTheJvmProduces) {
   EXPECT_TRUE(valid(""));
@@ -33,34 +30,6 @@ TEST(ModifiedUtf8Test, RejectsWhatTheJvmDoesNotAccept) {
   EXPECT_FALSE(valid("\xC1\xBF"));              // overlong
   EXPECT_FALSE(valid("\xE0\x80\xAF"));          // overlong
   EXPECT_FALSE(valid("\xFF"));
-}
-
-TEST(ModifiedUtf8Test, ConversionKeepsValidTextAndReplacesEachBadByte) {
-  EXPECT_EQ(fix("abc \xC3\xA9"), "abc \xC3\xA9");
-  EXPECT_EQ(fix("a\xFF"
-                "b"),
-            "a" + kFffd + "b");
-  EXPECT_EQ(fix("\xC3"), kFffd);
-  EXPECT_EQ(fix("\xE2\x82"
-                "x"),
-            kFffd + kFffd + "x");
-  EXPECT_EQ(fix(std::string("\0", 1)), kFffd);
-  // A standard supplementary character becomes the surrogate pair Java uses.
-  EXPECT_EQ(fix("\xF0\x9F\x98\x80"), "\xED\xA0\xBD\xED\xB8\x80");
-  EXPECT_EQ(fix("\xF4\x90\x80\x80"), kFffd + kFffd + kFffd + kFffd);  // above U+10FFFF
-}
-
-TEST(ModifiedUtf8Test, ConversionOfRandomBytesIsAlwaysValid) {
-  std::mt19937 rng(12345);
-  for (int round = 0; round < 2000; ++round) {
-    std::string s(rng() % 40, '\0');
-    for (char& c : s) c = static_cast<char>(rng());
-    const std::string out = fix(s);
-    ASSERT_TRUE(valid(out)) << round;
-    if (valid(s)) {
-      ASSERT_EQ(out, s);
-    }
-  }
 }
 
 }  // namespace
