@@ -180,6 +180,13 @@ class NativeChecksumTest {
         Paths.get(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni",
         "-cp", classPathOf(NativeChecksum.class) + File.pathSeparator
             + classPathOf(IdleUpdate.class)));
+    // The same native-access grant as this JVM, so that a JDK that warns about
+    // restricted methods stays quiet in the child too.
+    for (String arg : ProcessHandle.current().info().arguments().orElse(new String[0])) {
+      if (arg.startsWith("--enable-native-access")) {
+        command.add(arg);
+      }
+    }
     String library = System.getProperty("qelNative.library.path");
     if (library != null) {
       command.add("-DqelNative.library.path=" + library);
