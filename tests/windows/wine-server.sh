@@ -4,7 +4,8 @@
 #
 # start: a server that stays (wineserver -p) with its standard streams
 # closed, so that no test's output pipe is held open by it; then the prefix
-# is made (its first start takes several seconds; its notes go to a log).
+# is made or brought up (the first start takes several seconds; its notes
+# go to a log).
 set -euo pipefail
 action=$1
 export WINEPREFIX=$2
@@ -15,11 +16,11 @@ case $action in
   start)
     mkdir -p "$WINEPREFIX"
     "$server" -p </dev/null >/dev/null 2>&1
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      if ! "$wine" wineboot --init </dev/null >"$WINEPREFIX.log" 2>&1; then
-        cat "$WINEPREFIX.log"
-        exit 1
-      fi
+    # Also brings up the prefix's own processes (services, explorer), which
+    # would otherwise start with the first test and hold its output open.
+    if ! "$wine" wineboot --init </dev/null >"$WINEPREFIX.log" 2>&1; then
+      cat "$WINEPREFIX.log"
+      exit 1
     fi
     echo "wineserver running for $WINEPREFIX"
     ;;

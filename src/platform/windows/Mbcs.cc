@@ -324,9 +324,12 @@ int toLowerChar(const char* src, char* dst) {
     // the "C" locale); characters beyond the first plane are left as they
     // are.
     if (toCodePoint(src, sc.width, page, &cp) && cp < 0x10000) {
-      wchar_t unit = static_cast<wchar_t>(cp);
-      CharLowerBuffW(&unit, 1);
-      const auto lower = static_cast<char32_t>(unit);
+      const auto unit = static_cast<wchar_t>(cp);
+      wchar_t mapped = unit;
+      // Invariant: the same mapping whatever the user's language (no
+      // Turkish dotless i).
+      LCMapStringW(LOCALE_INVARIANT, LCMAP_LOWERCASE, &unit, 1, &mapped, 1);
+      const auto lower = static_cast<char32_t>(mapped);
       char buf[4];
       const int k = lower != cp ? fromCodePoint(lower, page, buf) : 0;
       if (k > 0 && k <= 2 * sc.width) {
