@@ -13,6 +13,8 @@ packages=(
   locales                                         # charmaps for the Shift-JIS locale test
   libxml2-dev                                     # the XML log checked by a real parser
   libpam0g-dev                                    # logon as another account (PAM)
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix  # Windows cross builds
+  wine64 googletest                               # Windows tests: wine, GoogleTest sources
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds qelNative for Windows from the same sources with Debian's mingw-w64
+# cross compilers (see scripts/setup.sh) and tests what can run here.
+#
+#   scripts/windows-build.sh [x86_64|i686|all]     (default: all)
+#
+# x86_64 (build-win64): the library, qelNative.dll, qel-paths.exe and the C++
+#   tests; ctest runs the tests under wine64 (one ctest per GoogleTest suite),
+#   checks the DLL's export table and loads it to find every JNI entry point.
+# i686 (build-win32): the 32-bit DLL a 32-bit Windows JVM loads, and
+#   qel-paths.exe; 32-bit programs do not run under this machine's wine, so
+#   only the build and the export table are checked.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+arch=${1:-all}
+jobs=${QEL_JOBS:-$(nproc)}
+
+configure() {
+  local dir=$1 triple=$2
+  shift 2
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-"$triple".cmake \
+    -DQEL_BUILD_JAVA=OFF -DQEL_BUILD_JNI=ON "$@"
+}
+
+if [ "$arch" = all ] || [ "$arch" = x86_64 ]; then
+  echo "== Windows x86_64: build, C++ tests under wine64 =="
+  configure build-win64 x86_64
+  cmake --build build-win64 -j"$jobs"
+  ctest --test-dir build-win64 --output-on-failure -j"$jobs"
+fi
+if [ "$arch" = all ] || [ "$arch" = i686 ]; then
+  echo "== Windows i686: build, export table =="
+  configure build-win32 i686 -DQEL_BUILD_TESTS=OFF
+  cmake --build build-win32 -j"$jobs"
+  tests/exported-symbols-pe.sh i686-w64-mingw32-objdump build-win32/src/jni/qelNative.dll
+fi
