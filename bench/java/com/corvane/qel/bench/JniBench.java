@@ -95,7 +95,7 @@ public final class JniBench {
           return h;
         };
         pairedRatio("qel checksum, " + label(size), "jdk MessageDigest + hex, " + label(size),
-            n, ours, jdk);
+            "ratio qel / jdk, " + label(size), n, ours, jdk);
       }
     }
   }
@@ -106,7 +106,8 @@ public final class JniBench {
   }
 
   /** Times a and b in alternating rounds; prints both medians and the median ratio a/b. */
-  static void pairedRatio(String nameA, String nameB, long ops, LongSupplier a, LongSupplier b) {
+  static void pairedRatio(
+      String nameA, String nameB, String ratioName, long ops, LongSupplier a, LongSupplier b) {
     for (int i = 0; i < 3; i++) {
       sink = a.getAsLong();  // warm-up
       sink = b.getAsLong();
@@ -130,7 +131,7 @@ public final class JniBench {
     Arrays.sort(ratio);
     System.out.printf("%-44s %10.1f ns/op%n", nameA, ta[rounds / 2]);
     System.out.printf("%-44s %10.1f ns/op%n", nameB, tb[rounds / 2]);
-    System.out.printf("%-44s %10.3f (rounds from %.3f to %.3f)%n%n", "ratio, first / second",
+    System.out.printf("%-44s %10.3f (rounds from %.3f to %.3f)%n%n", ratioName,
         ratio[rounds / 2], ratio[0], ratio[rounds - 1]);
   }
 
