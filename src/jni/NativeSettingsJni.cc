@@ -1,5 +1,6 @@
 // JNI entry points of com.corvane.core.util.jni.NativeSettings: the
 // process-wide diagnostic switches and the default installation root.
+#include "binding/JavaText.h"
 #include "com_corvane_core_util_jni_NativeSettings.h"
 #include "diagnostics/Debug.h"
 #include "diagnostics/LogError.h"
@@ -69,7 +70,8 @@ JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeSettings_nativeSetAp
   static constexpr const char* kWhere = "NativeSettings.setApplicationName";
   guardedVoid(env, kWhere, [&] {
     Utf8Arg arg(env, name, kWhere, "name");
-    LogError::setApplicationName(arg.data());
+    // A part of a file name: the system's text, not Java's.
+    LogError::setApplicationName(qel::javaTextToNative(arg.data(), arg.size()).c_str());
   });
 }
 
@@ -84,7 +86,7 @@ JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeSettings_nativeSetIn
   static constexpr const char* kWhere = "NativeSettings.setInstallRoot";
   guardedVoid(env, kWhere, [&] {
     Utf8Arg arg(env, root, kWhere, "root");
-    InstallDirs::setDefaultHome(arg.data());
+    InstallDirs::setDefaultHome(qel::javaTextToNative(arg.data(), arg.size()).c_str());
   });
 }
 

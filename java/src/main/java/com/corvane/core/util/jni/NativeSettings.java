@@ -108,9 +108,10 @@ public final class NativeSettings {
    *
    * @param name the name; the empty string restores {@code "Unknown"}
    * @throws NullPointerException when {@code name} is null
+   * @throws IllegalArgumentException when {@code name} contains U+0000 (no file name can)
    */
   public static void setApplicationName(String name) {
-    nativeSetApplicationName(Objects.requireNonNull(name, "name"));
+    nativeSetApplicationName(noNul(Objects.requireNonNull(name, "name"), "name"));
   }
 
   /**
@@ -130,9 +131,17 @@ public final class NativeSettings {
    * already loaded, a log file already open) is not looked up again.
    *
    * @param root the root directory; {@code null} or empty clears it
+   * @throws IllegalArgumentException when {@code root} contains U+0000 (no path can)
    */
   public static void setInstallRoot(String root) {
-    nativeSetInstallRoot(root == null ? "" : root);
+    nativeSetInstallRoot(root == null ? "" : noNul(root, "root"));
+  }
+
+  private static String noNul(String text, String what) {
+    if (text.indexOf('\0') >= 0) {
+      throw new IllegalArgumentException(what + " contains U+0000");
+    }
+    return text;
   }
 
   /**

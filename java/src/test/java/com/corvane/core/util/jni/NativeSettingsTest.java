@@ -14,7 +14,7 @@ import org.junit.jupiter.api.Test;
 
 /** The switches are process-wide: every test puts back what it found. */
 class NativeSettingsTest {
-  private static final String NON_ASCII = "Gr\u00fc\u00dfe \uD834\uDD1E a\u0000b";
+  private static final String NON_ASCII = "Gr\u00fc\u00dfe \uD834\uDD1E";
 
   private static void assertRoundTrips(String what, Consumer<Boolean> set, BooleanSupplier get) {
     boolean before = get.getAsBoolean();
@@ -54,6 +54,9 @@ class NativeSettingsTest {
       }
       NativeSettings.setApplicationName("kept");
       assertThrows(NullPointerException.class, () -> NativeSettings.setApplicationName(null));
+      assertThrows(
+          IllegalArgumentException.class, () -> NativeSettings.setApplicationName("a\u0000b"));
+      assertThrows(IllegalArgumentException.class, () -> NativeSettings.setInstallRoot("a\u0000b"));
       assertEquals("kept", NativeSettings.getApplicationName());
     } finally {
       NativeSettings.setApplicationName(before);
