@@ -34,7 +34,10 @@ constexpr DWORD kPriorityClasses = IDLE_PRIORITY_CLASS | BELOW_NORMAL_PRIORITY_C
                                    NORMAL_PRIORITY_CLASS | ABOVE_NORMAL_PRIORITY_CLASS |
                                    HIGH_PRIORITY_CLASS | REALTIME_PRIORITY_CLASS;
 
-HANDLE asHandle(std::intptr_t value) { return reinterpret_cast<HANDLE>(value); }
+// The header keeps handles as integers, free of <windows.h>.
+HANDLE asHandle(std::intptr_t value) {
+  return reinterpret_cast<HANDLE>(value);  // NOLINT(performance-no-int-to-ptr)
+}
 std::intptr_t asValue(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
 
 // Appends arg quoted so that the runtime's splitter reads it back as one

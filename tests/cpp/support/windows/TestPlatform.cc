@@ -49,7 +49,7 @@ std::string makeTempDirectory() {
   std::random_device seed;
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name = "qeltest-" + std::to_string(seed() % 1000000000u);
-    const std::string path = (base / name).string();
+    std::string path = (base / name).string();
     if (_mkdir(path.c_str()) == 0) return path;
   }
   return std::string();
