@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/PamErrors.h"
+#include "platform/posix/PamErrors.h"
 #include "platform/SystemError.h"
 
 namespace qel::port {

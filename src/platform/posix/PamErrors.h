@@ -1,7 +1,7 @@
 // System error codes for PAM's results, so that a logon failure travels as
 // the thread's last system error like any other and its text is PAM's.
-#ifndef QEL_PLATFORM_PAMERRORS_H_
-#define QEL_PLATFORM_PAMERRORS_H_
+#ifndef QEL_PLATFORM_POSIX_PAMERRORS_H_
+#define QEL_PLATFORM_POSIX_PAMERRORS_H_
 
 #include <cstdint>
 
@@ -20,4 +20,4 @@ constexpr bool isPamErrorCode(std::uint32_t code) { return (code & 0xFFFFFF00u) 
 
 }  // namespace qel::port
 
-#endif  // QEL_PLATFORM_PAMERRORS_H_
+#endif  // QEL_PLATFORM_POSIX_PAMERRORS_H_

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/PamErrors.h"
+#include "platform/posix/PamErrors.h"
 
 namespace qel::port {
 
