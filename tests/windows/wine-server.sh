@@ -15,7 +15,8 @@ export WINEDEBUG=fixme-all
 case $action in
   start)
     mkdir -p "$WINEPREFIX"
-    "$server" -p </dev/null >/dev/null 2>&1
+    # (It declines when a server already runs for the prefix: that one serves.)
+    "$server" -p </dev/null >/dev/null 2>&1 || true
     # Also brings up the prefix's own processes (services, explorer), which
     # would otherwise start with the first test and hold its output open.
     if ! "$wine" wineboot --init </dev/null >"$WINEPREFIX.log" 2>&1; then

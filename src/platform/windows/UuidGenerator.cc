@@ -7,9 +7,16 @@
 // bits are set here: some implementations of UuidCreateSequential (wine's
 // among them) put them in the wrong byte, and the text and GID forms must
 // read as RFC 4122 identifiers everywhere.
+//
+// Time-based identifiers are also kept strictly increasing within the
+// process for one node and clock sequence: wine's generator hands out the
+// same timestamp twice when two calls straddle a tick of its clock. The
+// system's own generator already counts on, so there nothing changes.
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
+#include <mutex>
 
 #include "platform/UuidGenerator.h"
 
@@ -30,6 +37,37 @@ std::atomic<HMODULE> gLibrary{nullptr};
 std::atomic<RpcCreateFn> gSequential{nullptr};
 std::atomic<RpcCreateFn> gPlain{nullptr};
 
+// The last time-based identifier handed out; guarded by gLastMutex.
+struct LastIssued {
+  bool valid;
+  std::uint64_t timestamp;
+  std::uint8_t sequenceAndNode[8];  // clock sequence (variant bits set) and node
+};
+std::mutex gLastMutex;
+LastIssued gLast{};
+
+std::uint64_t timestampOf(const Uuid& u) {
+  return (static_cast<std::uint64_t>(u.data3 & 0x0FFF) << 48) |
+         (static_cast<std::uint64_t>(u.data2) << 32) | u.data1;
+}
+
+// Moves u past the last identifier when they share node and clock sequence
+// and u's timestamp does not come after it.
+void keepIncreasing(Uuid* u) {
+  std::uint64_t ts = timestampOf(*u);
+  std::lock_guard<std::mutex> hold(gLastMutex);
+  if (gLast.valid && ts <= gLast.timestamp &&
+      std::memcmp(gLast.sequenceAndNode, u->data4, sizeof u->data4) == 0) {
+    ts = gLast.timestamp + 1;
+    u->data1 = static_cast<std::uint32_t>(ts);
+    u->data2 = static_cast<std::uint16_t>(ts >> 32);
+    u->data3 = static_cast<std::uint16_t>((u->data3 & 0xF000) | ((ts >> 48) & 0x0FFF));
+  }
+  gLast.valid = true;
+  gLast.timestamp = ts;
+  std::memcpy(gLast.sequenceAndNode, u->data4, sizeof u->data4);
+}
+
 int callGenerator(const std::atomic<RpcCreateFn>& slot, Uuid* out) {
   const RpcCreateFn fn = slot.load(std::memory_order_acquire);
   if (fn == nullptr) {
@@ -43,7 +81,11 @@ int callGenerator(const std::atomic<RpcCreateFn>& slot, Uuid* out) {
   return kUuidOk;
 }
 
-int createSequential(Uuid* out) { return callGenerator(gSequential, out); }
+int createSequential(Uuid* out) {
+  const int rc = callGenerator(gSequential, out);
+  if (rc == kUuidOk) keepIncreasing(out);
+  return rc;
+}
 int createPlain(Uuid* out) { return callGenerator(gPlain, out); }
 
 }  // namespace

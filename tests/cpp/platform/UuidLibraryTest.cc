@@ -3,6 +3,7 @@
 // however the system lays them out, and a missing library is reported.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -22,12 +23,20 @@ TEST(PlatformUuids, EachKindGivesItsVersionAndTheRfcVariant) {
     const qel::port::UuidCreateFn create = qel::port::findUuidGenerator(kind.sequential);
     ASSERT_NE(create, nullptr);
     std::set<std::string> seen;
-    for (int i = 0; i < 1000; ++i) {
+    std::uint64_t previous = 0;
+    for (int i = 0; i < 3000; ++i) {
       Uuid u{};
       ASSERT_EQ(create(&u), qel::port::kUuidOk);
       ASSERT_EQ(u.data3 >> 12, kind.version);
       ASSERT_EQ(u.data4[0] & 0xC0, 0x80) << "variant byte " << int{u.data4[0]};
       ASSERT_TRUE(seen.insert(std::string(reinterpret_cast<const char*>(&u), sizeof u)).second);
+      // One process's time-based identifiers count on, whatever the clock.
+      const std::uint64_t timestamp = (static_cast<std::uint64_t>(u.data3 & 0x0FFF) << 48) |
+                                      (static_cast<std::uint64_t>(u.data2) << 32) | u.data1;
+      if (kind.sequential) {
+        ASSERT_GT(timestamp, previous) << i;
+      }
+      previous = timestamp;
     }
   }
 }
