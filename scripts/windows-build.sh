@@ -35,3 +35,24 @@ if [ "$arch" = all ] || [ "$arch" = i686 ]; then
   cmake --build build-win32 -j"$jobs"
   tests/exported-symbols-pe.sh i686-w64-mingw32-objdump build-win32/src/jni/qelNative.dll
 fi
+
+# One jar for every platform built here: the Windows DLLs go into the jar of
+# the Linux build (build/qel.jar, when it exists) beside its own library,
+# under the directories the loader looks in (os.arch "amd64" and "x86").
+jar=${QEL_JAR:-build/qel.jar}
+if [ -f "$jar" ]; then
+  stage=$(mktemp -d)
+  trap 'rm -rf "$stage"' EXIT
+  res=com/corvane/core/util/jni/native
+  for pair in "build-win64:windows-x86_64" "build-win32:windows-x86"; do
+    dll=${pair%%:*}/src/jni/qelNative.dll
+    [ -f "$dll" ] || continue
+    mkdir -p "$stage/$res/${pair#*:}"
+    cp "$dll" "$stage/$res/${pair#*:}/"
+  done
+  if [ -d "$stage/com" ]; then
+    jar uf "$jar" -C "$stage" "$res"
+    echo "== $jar carries: =="
+    jar tf "$jar" | grep "^$res/.*[^/]$"
+  fi
+fi
