@@ -57,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(cy->unscrambleBytes(scrambled) == in);
   check(sameText(cy->decrypt(cy->encrypt(m)), bytesOf(m, m.byteLength())));
 
-  const std::string password = bytesOf(m, m.byteLength()).substr(0, 30);
+  // Passwords are kept up to 30 bytes, cut on a character boundary.
+  const std::string whole = bytesOf(m, m.byteLength());
+  const std::string password = whole.substr(0, qel::Cypher::passwordKeptBytes(whole));
   const MString form = cy->encryptPw(m);
   if (!form.isEmpty()) {
     check(form.length() == 40 && onPages(form.cStr()));
@@ -73,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(onPages(pair.cStr()));
     cy->decryptUnPw(pair);
     check(sameText(cy->userName(), bytesOf(user, user.byteLength())));
-    check(sameText(cy->password(), bytesOf(pw, pw.byteLength()).substr(0, 30)));
+    const std::string wholePw = bytesOf(pw, pw.byteLength());
+    check(sameText(cy->password(), wholePw.substr(0, qel::Cypher::passwordKeptBytes(wholePw))));
   }
   return 0;
 }
