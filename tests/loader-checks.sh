@@ -35,7 +35,8 @@ refused "$p=libqelNative.so: not an absolute path" -D$p=libqelNative.so
 refused "$p=$tmp: not a regular file" -D$p="$tmp"
 printf 'not a library' >"$tmp/text.so"
 refused "$p=$tmp/text.so: " -D$p="$tmp/text.so"
-other=$(ldconfig -p | awk '$1 == "libz.so.1" {print $NF; exit}')
+# awk reads to the end: leaving early would fail the pipeline (SIGPIPE) under pipefail.
+other=$(ldconfig -p | awk '$1 == "libz.so.1" && !found {print $NF; found = 1}')
 if [ -n "$other" ]; then
   refused "$p=$other is not the qelNative library" -D$p="$other"
 fi
