@@ -64,8 +64,8 @@ bool lookUpAccount(const char* user, AccountIdentity* id) {
   std::vector<char> buf(size > 0 ? static_cast<std::size_t>(size) : 16384);
   passwd pw{};
   passwd* found = nullptr;
-  int rc = 0;
-  while ((rc = getpwnam_r(user, &pw, buf.data(), buf.size(), &found)) == ERANGE &&
+  // A buffer too small for the entry doubles, up to 1 MiB.
+  while (getpwnam_r(user, &pw, buf.data(), buf.size(), &found) == ERANGE &&
          buf.size() < (std::size_t{1} << 20)) {
     buf.resize(buf.size() * 2);
   }
