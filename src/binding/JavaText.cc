@@ -5,6 +5,7 @@
 
 #include "binding/ModifiedUtf8.h"
 #include "foundation/SecureWipe.h"
+#include "foundation/Utf8Encode.h"
 #include "platform/Mbcs.h"
 
 namespace qel {
@@ -12,24 +13,6 @@ namespace qel {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
-
-void appendUtf8(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -91,7 +74,7 @@ void forEachCodePoint(const char* text, std::size_t n, Emit&& emit) {
 std::string modifiedUtf8ToUtf8(const char* s, std::size_t n) {
   std::string out;
   out.reserve(n);
-  forEachCodePoint(s, n, [&out](char32_t cp) { appendUtf8(cp, out); });
+  forEachCodePoint(s, n, [&out](char32_t cp) { appendUtf8(out, cp); });
   return out;
 }
 
@@ -106,7 +89,7 @@ std::string javaTextToNative(const char* s, std::size_t n) {
       return;
     }
     if (utf8) {
-      appendUtf8(cp, out);
+      appendUtf8(out, cp);
     } else {
       port::appendChar(cp, out);
     }

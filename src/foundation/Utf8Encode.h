@@ -1,0 +1,31 @@
+// Appending one Unicode code point to a text as standard UTF-8.
+#ifndef QEL_FOUNDATION_UTF8ENCODE_H_
+#define QEL_FOUNDATION_UTF8ENCODE_H_
+
+#include <string>
+
+namespace qel {
+
+// cp must be a Unicode scalar value (at most U+10FFFF); surrogates are the
+// caller's to exclude.
+inline void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace qel
+
+#endif  // QEL_FOUNDATION_UTF8ENCODE_H_
