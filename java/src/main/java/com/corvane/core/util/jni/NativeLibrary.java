@@ -59,7 +59,7 @@ import java.util.concurrent.TimeUnit;
  * Everything the native side keeps is then per class loader, not per process: the shared
  * random generator of {@link NativeRandNum} and its seed, the switches of {@link
  * NativeSettings} (trace, trace file, error log, brief console, application name, installation
- * root), the open trace and log files and the handles of open engines.
+ * root, reports to the logger), the open trace and log files and the handles of open engines.
  *
  * <p>The classes of this library call {@link #load()} themselves; applications never need to.
  */
