@@ -17,8 +17,9 @@ final class BytesBench {
       for (int size : new int[] {64, 4096, 1 << 20}) {
         byte[] data = new byte[size];
         new Random(size).nextBytes(data);
-        final int n = size < 100 ? 1_000_000 : Math.max(50, (200 << 20) / size / 2);
-        JniBench.pairedRatio("qel checksum(byte[]), " + JniBench.label(size),
+        final int n =
+            Figures.ops(size < 100 ? 1_000_000 : Math.max(50, (200 << 20) / size / 2));
+        double[] t = JniBench.pairedRatio("qel checksum(byte[]), " + JniBench.label(size),
             "jdk MessageDigest.digest, " + JniBench.label(size),
             "ratio qel / jdk, bytes, " + JniBench.label(size), n, () -> {
               long h = 0;
@@ -33,6 +34,9 @@ final class BytesBench {
               }
               return h;
             });
+        String key = JniBench.label(size).replace(" ", "");
+        Figures.put("java/qel_checksum_bytes/" + key, t[0]);
+        Figures.put("java/jdk_md5_bytes/" + key, t[1]);
       }
     }
   }
