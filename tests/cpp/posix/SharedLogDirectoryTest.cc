@@ -92,7 +92,9 @@ class SharedLogDirectoryTest : public DiagnosticsFixture {
         EXPECT_EQ(st.st_mode & 07777, 0600u);
       } else if (S_ISREG(st.st_mode)) {
         EXPECT_EQ(slurp(e.path()), "theirs") << e.path();
-        if (otherUid_ != 0) EXPECT_EQ(st.st_uid, otherUid_);
+        if (otherUid_ != 0) {
+          EXPECT_EQ(st.st_uid, otherUid_);
+        }
       }
     }
   }
