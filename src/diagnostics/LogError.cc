@@ -12,6 +12,7 @@
 #include "foundation/GlobalMutexes.h"
 #include "foundation/InstallDirs.h"
 #include "foundation/MutexLock.h"
+#include "foundation/ReportRoute.h"
 #include "foundation/SystemInfo.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
@@ -142,6 +143,31 @@ void writeConsole(const MString& classMethodLine, const MString& first, const MS
   std::fflush(stdout);
 }
 
+// A text without the line ends and blanks it may carry at its end (a
+// system's error text ends in one).
+const char* textOf(const MString& text) { return text.cStr() != nullptr ? text.cStr() : ""; }
+
+std::string trimmedEnd(const MString& text) {
+  std::string out = textOf(text);
+  while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == ' ')) {
+    out.pop_back();
+  }
+  return out;
+}
+
+// "Class.method: first", and the second text on a line of its own.
+bool offerToHost(const MString& className, const MString& methodName, const MString& first,
+                 const MString& second) {
+  if (!qel::reportsToHost()) return false;
+  std::string text = std::string(textOf(className)) + "." + textOf(methodName) + ": ";
+  text += trimmedEnd(first);
+  if (second.isEmpty() == 0) {
+    text += '\n';
+    text += trimmedEnd(second);
+  }
+  return qel::offerReport(qel::ReportKind::kError, std::move(text));
+}
+
 // False when the log cannot take the entry.
 bool writeEntry(const MString& origin, const MString& first, const MString& second) {
   LogState& s = state();
@@ -188,9 +214,12 @@ void announceConsoleFallback() {
     return;
   }
   s.announcedFailure = name;
-  const MString line = buildText(MString("ERR_LogFileCreate"), {name, s.createFailure}) + "\n";
-  std::fwrite(line.cStr(), 1, static_cast<std::size_t>(line.length()), stdout);
-  std::fflush(stdout);
+  const MString line = buildText(MString("ERR_LogFileCreate"), {name, s.createFailure});
+  if (!offerToHost(MString("LogError"), MString("openLogFile"), line, MString())) {
+    const MString withEnd = line + "\n";
+    std::fwrite(withEnd.cStr(), 1, static_cast<std::size_t>(withEnd.length()), stdout);
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace
@@ -264,7 +293,9 @@ void LogError::report(const MString& first, const MString& second) {
     // A report is never lost: it goes where it would with log-to-file off.
     announceConsoleFallback();
   }
-  writeConsole(MString("Class: ") + className_ + "  Method: " + methodName_, first, second);
+  if (!offerToHost(className_, methodName_, first, second)) {
+    writeConsole(MString("Class: ") + className_ + "  Method: " + methodName_, first, second);
+  }
 }
 
 void LogError::logAppError() {
