@@ -37,6 +37,7 @@ MString walk / char count, UTF-8, 3-byte 1 MiB | mstring/BM_MString_*/UTF-8/3byt
 MString per byte, 1 MiB vs 1 KiB | mstring/BM_MString_*/1048576 | mstring/BM_MString_*/1024 | <= 2 | 1024
 runProcess(/bin/true) vs posix_spawn | process/BM_ProcessMgtRunTrue/* | process/BM_PosixSpawnTrue/* | <= 1.2
 runProcess vs ProcessBuilder (Java) | java/qel_runProcess | java/jdk_processBuilder | -
+start()+waitFor() piped vs ProcessBuilder | java/qel_start_piped | java/jdk_start_piped | <= 0.6
 trace point while the trace is off | diagnostics/BM_DisabledTracePoint | | <= 2
 XML error report after 100 000 others | diagnostics/BM_XmlReport/100000 | | <= 20000
 XML report after 100 000 vs after 1 000 | diagnostics/BM_XmlReport/100000 | diagnostics/BM_XmlReport/1000 | <= 1.5

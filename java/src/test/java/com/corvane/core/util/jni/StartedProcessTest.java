@@ -144,14 +144,14 @@ class StartedProcessTest {
       assertEquals(128 + 9, proc.destroyForcibly().waitFor());
     }
     // Time limit: killed, 101, TIMEOUT.
-    try (NativeProcessMgt p = shell("sleep 30")) {
+    try (NativeProcessMgt p = shell("exec sleep 30")) {
       Process proc = p.setTimeLimit(200).start();
       assertEquals(101, proc.waitFor());
       assertEquals(State.TIMEOUT, p.getState());
       assertTrue(p.report().contains("Process Timed out - TERMINATED"), p.report());
     }
     // terminate() from another thread ends a waiting runProcess.
-    try (NativeProcessMgt p = shell("sleep 30")) {
+    try (NativeProcessMgt p = shell("exec sleep 30")) {
       Thread killer =
           new Thread(
               () -> {
