@@ -13,6 +13,13 @@
 // zombie stays behind. Nothing here installs signal handlers or reaps
 // children it did not start.
 //
+// Starting leaves this process as it was (credentials, signal dispositions
+// and mask, working directory, descriptors, dumpable flag), with one POSIX
+// exception made on purpose: a SIGCHLD that is ignored (or set to
+// SA_NOCLDWAIT) makes the system discard every child's exit status, so a
+// waited-for start sets it back to its default first, as the JDK's own
+// process launcher does.
+//
 // Failures set the calling thread's last system error (SystemError.h).
 //
 // Thread safety: spawn() and close() belong to the owning thread; wait(),
@@ -58,8 +65,6 @@ class ChildProcess {
  public:
   enum class WaitResult { kExited, kTimedOut, kFailed };
   enum class KillResult { kKilled, kAlreadyEnded, kFailed };
-  // The step of a start that failed.
-  enum class StartStep { kProgram, kWorkingDirectory };
 
   static constexpr std::uint32_t kNoTimeLimit = 0xFFFFFFFF;
 
@@ -97,8 +102,6 @@ class ChildProcess {
   // What another thread may wait on for the child's end (a pidfd, a process
   // handle); -1 when there is no child to observe.
   std::intptr_t waitHandle() const { return handle_; }
-  // Which step failed in the last spawn() that returned false.
-  StartStep failedStep() const { return failedStep_; }
 
   // Releases the child: one that was killed or has ended is reaped; one
   // that still runs runs on.
@@ -107,6 +110,12 @@ class ChildProcess {
   std::uint32_t processId() const { return processId_; }
   std::uint32_t threadId() const { return threadId_; }
   bool isOpen() const { return handle_ >= 0; }
+  // The priority class the child of the last start was given: the one asked
+  // for, or the one it inherited when that was refused. 0 before a start.
+  std::uint32_t priorityClass() const { return priorityClass_; }
+  // True when the last start failed because the working directory could not
+  // be entered (the last system error says why).
+  bool workingDirectoryFailed() const { return workingDirectoryFailed_; }
 
  private:
   std::mutex lock_;            // guards what kill(), signal(), collect() and wait() change
@@ -118,9 +127,10 @@ class ChildProcess {
   bool leadsGroup_ = false;
   bool ended_ = false;   // reaped: its exit status has been read
   bool killed_ = false;  // kill() succeeded and it is not yet reaped
+  bool workingDirectoryFailed_ = false;
   std::uint32_t exitCode_ = 0;
   std::uint32_t killCode_ = 0;  // what a kill() asked the exit code to be
-  StartStep failedStep_ = StartStep::kProgram;
+  std::uint32_t priorityClass_ = 0;
 };
 
 }  // namespace qel::port

@@ -1,5 +1,7 @@
 #include "process/ProcessMgt.h"
 
+#include <array>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -7,8 +9,10 @@
 #include "foundation/FieldFormat.h"
 #include "foundation/FilePath.h"
 #include "foundation/MutexLock.h"
+#include "foundation/SecureWipe.h"
 #include "platform/ChildStreams.h"
 #include "platform/Environment.h"
+#include "platform/SecretInput.h"
 #include "platform/SystemError.h"
 #include "process/CommandLine.h"
 #include "process/ReportLayout.h"
@@ -98,10 +102,17 @@ void ProcessMgt::setProcessName(const char* name) {
   if (name == nullptr) return;
   FilePath path;
   path.setPath(name);
-  // Windows finds programs by their extension; POSIX names are taken as
-  // they stand.
-  if (path.style() == qel::PathStyle::kWindows && path.ext().isEmpty() != 0) path.setExt("exe");
-  processName_ = path.fullPath();
+  if (path.style() == qel::PathStyle::kWindows) {
+    // Windows finds programs by their extension and ignores trailing dots.
+    if (path.ext().isEmpty() != 0) path.setExt("exe");
+    processName_ = path.fullPath();
+  } else {
+    // Every byte of a POSIX name counts ("tool." is not "tool", "dir/" is a
+    // directory): only the white space around it goes.
+    processName_ = name;
+    processName_.trimLeft();
+    processName_.trimRight();
+  }
   processNameSet_ = 1;
 }
 
@@ -123,6 +134,30 @@ void ProcessMgt::setUser(const char* user, const char* domain, const char* passw
   userLogon_.setDomain(domain);
   userLogon_.setPassword(password);
   runAsUser_ = 1;
+}
+
+int ProcessMgt::setUserWithPasswordFrom(const char* user, const char* domain, int fd) {
+  // One byte more than the limit tells a line that is too long; one more
+  // still keeps the text terminated.
+  std::array<char, kMaxPasswordBytes + 2> line{};
+  std::size_t length = 0;
+  const qel::port::SecretLineResult read =
+      qel::port::readSecretLine(fd, line.data(), kMaxPasswordBytes + 1, &length);
+  int result = pwRead;
+  if (read == qel::port::SecretLineResult::kNotOpen) {
+    result = pwNotOpen;
+  } else if (read == qel::port::SecretLineResult::kFailed) {
+    result = pwReadFailed;
+  } else if (read == qel::port::SecretLineResult::kTooLong || length > kMaxPasswordBytes) {
+    result = pwTooLong;
+  } else if (std::memchr(line.data(), '\0', length) != nullptr) {
+    result = pwHasNul;
+  } else {
+    setUser(user, domain, line.data());
+  }
+  const qel::port::PreservedSystemError error;
+  qel::secureWipe(line.data(), line.size());
+  return result;
 }
 
 void ProcessMgt::setRedirectOutput(int on, const char* file) {
@@ -327,7 +362,11 @@ int ProcessMgt::launch(StartedStreams* streams) {
   const MString directory = workingDirectory_;
   const bool waiting = streams == nullptr && withWait_ != 0;
   const bool detached = streams == nullptr && withWait_ == 0;
-  setState(procStarting);
+  {
+    MutexLock hold(stateMutex_);
+    state_ = procStarting;
+    givenPriority_ = 0;
+  }
   log_.setMethodName("executeProc");
   startFailure_.clear();
 
@@ -460,6 +499,7 @@ int ProcessMgt::launch(StartedStreams* streams) {
       MutexLock hold(stateMutex_);
       processId_ = child_.processId();
       threadId_ = child_.threadId();
+      givenPriority_ = child_.priorityClass();
       state_ = procRunning;
       launchedOnce_ = true;
       if (streams != nullptr) {
@@ -498,8 +538,7 @@ int ProcessMgt::launch(StartedStreams* streams) {
   } else if (streamsOpen) {
     setState(procStartFailed);
     log_.setMethodName("executeProc");
-    const bool directoryFailed =
-        child_.failedStep() == qel::port::ChildProcess::StartStep::kWorkingDirectory;
+    const bool directoryFailed = child_.workingDirectoryFailed();
     if (logonFailed) {
       failStart("ERR_CreateProcessAsUser", name, text(userLogon_.getLogonUser()), 0);
       log_.setMessageKey("ERR_CreateProcessAsUser").addArgument(text(name));
@@ -605,8 +644,10 @@ void ProcessMgt::dumpData(int indent, std::ostream& out) {
   std::uint32_t pid = 0;
   std::uint32_t tid = 0;
   std::uint32_t code = 0;
+  unsigned priority = 0;
   {
     MutexLock hold(stateMutex_);
+    priority = givenPriority_ != 0 ? givenPriority_ : priorityClass_;
     flags = creationFlags_;
     pid = processId_;
     tid = threadId_;
@@ -631,7 +672,7 @@ void ProcessMgt::dumpData(int indent, std::ostream& out) {
   out << pad << "Create Flags:       " << creationFlagNames(flags) << '\n';
   out << pad << "Process Id:         " << pid << '\n';
   out << pad << "Thread Id:          " << tid << '\n';
-  out << pad << "Process Priority:   " << priorityClassNames(priorityClass_) << '\n';
+  out << pad << "Process Priority:   " << priorityClassNames(priority) << '\n';
   out << pad << "Time(Kill Proc):    " << killTime_ << " (secs)" << '\n';
   out << pad << "Exit Code:          " << code << '\n';
   if (runAsUser_ != 0) userLogon_.dump("", indent + 3, out);
