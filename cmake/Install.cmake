@@ -6,7 +6,7 @@
 #   <libdir>/cmake/qelNative/*.cmake                       component dev
 #   <datadir>/qelnative/Lang/*.properties,
 #   <sysconfdir>/pam.d/qelnative                           component common
-#   <bindir>/qel, <datadir>/qel/qel-tool.jar, <libexecdir>/qel-paths,
+#   <bindir>/qel, <datadir>/qel/qel-tool.jar, <libexecdir>/qel/qel-paths,
 #   <mandir>/man1/qel.1.gz,
 #   <datadir>/bash-completion/completions/qel            component tool
 # <datadir>/qelnative is the installation root the tool runs with (its Lang
@@ -24,6 +24,7 @@ if(TARGET qelNative)
   target_include_directories(qelNative INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
   set(QEL_INSTALL_HOME ${CMAKE_INSTALL_DATADIR}/qelnative)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/install)
   install(TARGETS qelNative EXPORT qelNativeTargets
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
@@ -32,6 +33,11 @@ if(TARGET qelNative)
   # <libdir>/jni on Debian: a link there to the shared library (a copy where
   # the library has no version).
   get_target_property(_soversion qelNative SOVERSION)
+  if(NOT WIN32 AND NOT APPLE AND NOT _soversion)
+    # C++ programs link the versioned name (libqelNative.so.0).
+    set_target_properties(qelNative PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 0)
+    set(_soversion 0)
+  endif()
   if(NOT WIN32 AND _soversion)
     set(_jni_link ${PROJECT_BINARY_DIR}/install/jni/libqelNative.so)
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/install/jni)
@@ -66,7 +72,8 @@ if(TARGET qelNative)
     # The tool jar is the tool's own (it bundles picocli), not a library for others.
     set(_tool_dir ${CMAKE_INSTALL_DATADIR}/qel)
     install(FILES ${QEL_TOOL_JAR} DESTINATION ${_tool_dir} COMPONENT tool)
-    install(TARGETS qel-paths RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR} COMPONENT tool)
+    set(_tool_libexec ${CMAKE_INSTALL_LIBEXECDIR}/qel)
+    install(TARGETS qel-paths RUNTIME DESTINATION ${_tool_libexec} COMPONENT tool)
     install(FILES ${QEL_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
     install(FILES ${QEL_COMPLETION} DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
             RENAME qel COMPONENT tool)
@@ -86,7 +93,7 @@ if(TARGET qelNative)
 lib_jar=${QEL_INSTALL_JARDIR}/qel.jar
 tool_jar=${_tool_dir}/qel-tool.jar
 library=${CMAKE_INSTALL_LIBDIR}/jni/libqelNative.so
-paths_tool=${CMAKE_INSTALL_LIBEXECDIR}/qel-paths
+paths_tool=${_tool_libexec}/qel-paths
 home=${QEL_INSTALL_HOME}
 archive_dir=${_archive_dir}
 " _qel_launcher "${_qel_launcher}")

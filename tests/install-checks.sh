@@ -14,7 +14,7 @@ prefix=$scratch/prefix
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/qel share/java/qel.jar "share/java/qel-$(sed -n 's/^Implementation-Version: //p' \
-    "$build/java/qel.mf").jar" share/qel/qel-tool.jar libexec/qel-paths \
+    "$build/java/qel.mf").jar" share/qel/qel-tool.jar libexec/qel/qel-paths \
     share/qelnative/Lang/InfoStrings-English.properties share/man/man1/qel.1.gz \
     share/bash-completion/completions/qel; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
