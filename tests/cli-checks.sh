@@ -34,6 +34,8 @@ expect_error() {
 expect 900150983cd24fb0d6963f7d28e17f72 md5 abc
 expect 712f904c91 md5 --short abc
 expect "$HOME" env HOME
+EMPTY= expect "" env EMPTY
+expect_error 1 "QEL_SURELY_UNSET is not set" env QEL_SURELY_UNSET
 
 # Global diagnostic options and switches leave stdout to the command.
 expect 900150983cd24fb0d6963f7d28e17f72 --trace --log-to-file md5 abc
@@ -44,9 +46,12 @@ for opt in --trace --log-to-file; do
   grep -qE -- "^ +$opt " <<<"$help" || fail "--help does not list $opt"
 done
 
-# A large binary file, a text file and an all-ASCII file of every length mod 4.
+# A large binary file, a text file, bytes with no ASCII at all, and an all-ASCII file of
+# every length mod 4.
 head -c 5000003 /dev/urandom >"$tmp/big.bin"
-for f in "$tmp/big.bin" "$0"; do
+printf '\xff' >"$tmp/ff.bin"
+printf '\x80\x81\x82' >"$tmp/808182.bin"
+for f in "$tmp/big.bin" "$0" "$tmp/ff.bin" "$tmp/808182.bin"; do
   expect "$(md5sum <"$f" | cut -d' ' -f1)" md5 --file "$f"
 done
 for n in 0 1 2 3 4 5; do
@@ -88,9 +93,29 @@ for usage in "run" "run --timeout soon /bin/true" "run --priority urgent /bin/tr
   rc=0; qel $usage >/dev/null 2>&1 || rc=$?
   [ "$rc" = 2 ] || fail "qel $usage: exit code $rc, want 2"
 done
+rc=0; out=$(qel run --cwd "$tmp/missing" /bin/true) || rc=$?
+[ "$rc" = 255 ] && grep -q "could not be started in the working directory $tmp/missing\." <<<"$out" ||
+  fail "run --cwd missing: $rc $out"
+# Password lines are bounded, and read only from a descriptor the caller opened (bin/qel
+# tells the tool which; the JVM opens files of its own at free numbers).
+expect_error 2 "longer than 4096 bytes" run --user qeltest --password-fd 3 /bin/true 3</dev/zero
+rc=0; QEL_JAVA=$java QEL_JAR=$jar QEL_JAVA_OPTS=-Xcheck:jni "$(dirname "$0")/../bin/qel" \
+  run --user qeltest --password-fd 6 /bin/true 6<&- >"$tmp/out" 2>"$tmp/err" || rc=$?
+[ "$rc" = 2 ] && grep -q "descriptor 6 is not open" "$tmp/err" || fail "closed --password-fd: $rc $(cat "$tmp/err")"
 # Another account (root with tests/setup-logon-user.sh): right and wrong
 # password; without root the logon is refused and reported.
 if [ "$(id -u)" = 0 ] && id qeltest >/dev/null 2>&1 && [ -e /etc/pam.d/qelnative ]; then
+  # The password is the first line, read from the descriptor itself: the program gets the rest.
+  printf 'qel-Test-pw1\nfor the program\n' >"$tmp/pw"
+  for how in pipe file; do
+    if [ $how = pipe ]; then
+      out=$(cat "$tmp/pw" | qel run --user qeltest /bin/cat)
+    else
+      out=$(qel run --user qeltest --password-fd 0 /bin/cat <"$tmp/pw")
+    fi
+    grep -qx "for the program" <<<"$out" && ! grep -q qel-Test-pw1 <<<"$out" ||
+      fail "run --user, password from a $how: $out"
+  done
   out=$(qel run --user qeltest --password-fd 3 /usr/bin/id -un 3<<<'qel-Test-pw1')
   grep -qx qeltest <<<"$out" || fail "run --user: $out"
   rc=0; out=$(qel run --user qeltest /usr/bin/id -un <<<'wrong') || rc=$?

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "diagnostics/DiagnosticFile.h"
 #include "diagnostics/LogError.h"
 #include "foundation/FilePath.h"
 #include "foundation/GlobalMutexes.h"
 #include "foundation/InstallDirs.h"
 #include "foundation/MutexLock.h"
+#include "foundation/ReportRoute.h"
 #include "foundation/SystemInfo.h"
 #include "platform/Clock.h"
 #include "platform/LocalTime.h"
@@ -38,14 +40,14 @@ TraceFile& traceFile() {
   return *state;
 }
 
-MString traceFileName() {
+FilePath traceFileName() {
   InstallDirs dirs(1);
   FilePath path;
   path.setDirectory(dirs.logDir().cStr());
   const std::string stamp =
       qel::port::formatLocalTime(qel::port::wallTimeNow().seconds, "-%Y%m%d-%H%M%S");
   path.setFname((MString("Debug-") + dirs.moduleName() + stamp.c_str()).cStr()).setExt("dbg");
-  return path.fullPath();
+  return path;
 }
 
 // Opens the trace file unless it is open or was tried; the caller holds the
@@ -57,12 +59,12 @@ MString openLocked() {
     return MString();
   }
   t.attempted = true;
-  const MString name = traceFileName();
-  if (!t.file.open(name.cStr())) {
-    return name;
+  const qel::DiagnosticFile file = qel::createDiagnosticFile(t.file, traceFileName());
+  if (!file.created) {
+    return file.path;
   }
   t.open = true;
-  t.path = name;
+  t.path = file.path;
   return MString();
 }
 
@@ -117,7 +119,9 @@ void Debug::trace(const char* text, int level) {
       failed = openLocked();
     }
     MString line = traceLine(text);
-    if (!toFile) {
+    if (!toFile && qel::offerReport(qel::ReportKind::kTrace, line.cStr())) {
+      // handed to the host's logging
+    } else if (!toFile) {
       line.append('\n');
       std::fwrite(line.cStr(), 1, static_cast<std::size_t>(line.length()), stderr);
       std::fflush(stderr);
