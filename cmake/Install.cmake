@@ -33,12 +33,12 @@ if(TARGET qelNative)
   # <libdir>/jni on Debian: a link there to the shared library (a copy where
   # the library has no version).
   get_target_property(_soversion qelNative SOVERSION)
-  if(NOT WIN32 AND NOT APPLE AND NOT _soversion)
+  if(NOT WIN32 AND NOT APPLE AND "${_soversion}" MATCHES "NOTFOUND|^$")
     # C++ programs link the versioned name (libqelNative.so.0).
     set_target_properties(qelNative PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 0)
     set(_soversion 0)
   endif()
-  if(NOT WIN32 AND _soversion)
+  if(NOT WIN32 AND NOT "${_soversion}" MATCHES "NOTFOUND|^$")
     set(_jni_link ${PROJECT_BINARY_DIR}/install/jni/libqelNative.so)
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/install/jni)
     file(CREATE_LINK ../libqelNative.so.${_soversion} ${_jni_link} SYMBOLIC)
@@ -51,8 +51,8 @@ if(TARGET qelNative)
           FILES_MATCHING PATTERN "*.h")
   # The message texts, where the library looks for them when this is its
   # installation root (ZKHome, the application's root or a packaged build's).
-  install(FILES ${PROJECT_SOURCE_DIR}/Lang/InfoStrings-English.properties
-          DESTINATION ${QEL_INSTALL_HOME}/Lang COMPONENT common)
+  file(GLOB _lang_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Lang/*.properties)
+  install(FILES ${_lang_files} DESTINATION ${QEL_INSTALL_HOME}/Lang COMPONENT common)
   # The PAM service of logons as another account (PAM reads /etc/pam.d).
   if(NOT WIN32)
     install(FILES ${PROJECT_SOURCE_DIR}/config/pam.d/qelnative

@@ -84,7 +84,8 @@ qel_deb(tool qel utils any
 manual page and bash completion.")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_TOOL_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_GENERATE_SHLIBS ON)
+# The shlibs file of the library package (the only package with a shared library).
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 
 # Maintainer scripts and the conffile.
 file(MAKE_DIRECTORY ${_ctl}/common ${_ctl}/tool)

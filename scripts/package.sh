@@ -42,11 +42,15 @@ $check || exit 0
 fail() { echo "package check: FAIL: $*"; exit 1; }
 names=()
 for deb in "${debs[@]}"; do names+=("$(dpkg-deb -f "$deb" Package)"); done
-# Everything the packages touch, before: what is left after purge must be the same.
+# Every path the packages hold or make, and whether it exists: after purge it must
+# be as before.
+paths=$(for deb in "${debs[@]}"; do dpkg-deb -c "$deb"; done |
+  awk '{ p = $6; sub(/^\./, "", p); sub(/\/$/, "", p); if (p != "") print p }' | sort -u)
+paths+=$'\n/var/cache/qelnative\n/var/lib/qelnative'
 snapshot() {
-  find /usr/share/qelnative /usr/share/qel /usr/share/java /usr/share/maven-repo \
-    /usr/share/doc /usr/lib /usr/include /usr/libexec /usr/bin/qel /etc/pam.d /var/cache \
-    /var/lib/qelnative -path /var/lib/dpkg -prune -o -print 2>/dev/null | sort
+  while read -r p; do
+    if [ -e "$p" ] || [ -L "$p" ]; then echo "$p"; fi
+  done <<<"$paths"
 }
 pam_before=$(cat /etc/pam.d/qelnative 2>/dev/null || echo "(none)")
 before=$(snapshot)
@@ -84,7 +88,12 @@ grep -qx md5 <<<"$completions" || fail "completion of 'qel m': $completions"
 dpkg -r "${names[@]}" >/dev/null
 [ ! -e /usr/bin/qel ] || fail "qel left after dpkg -r"
 [ -f /etc/pam.d/qelnative ] || fail "dpkg -r removed the PAM service (a conffile)"
-dpkg -P "${names[@]}" >/dev/null
+# What remove left (conffiles, maintainer scripts) goes with purge.
+left=$(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${names[@]}" 2>/dev/null |
+  awk '$1 == "config-files" { print $2 }')
+[ -n "$left" ] || fail "dpkg -r left nothing to purge (the PAM conffile)"
+# shellcheck disable=SC2086  # one package name a word
+dpkg -P $left >/dev/null
 trap - EXIT
 after=$(snapshot)
 [ "$before" = "$after" ] || fail "left behind after purge: $(diff <(echo "$before") <(echo "$after"))"
