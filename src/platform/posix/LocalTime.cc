@@ -2,35 +2,14 @@
 
 #include <time.h>
 
-#include <vector>
-
 namespace qel::port {
 
-std::string formatLocalTime(std::int64_t seconds, const char* pattern) {
-  if (pattern == nullptr) {
-    return std::string();
-  }
+bool toLocalTime(std::int64_t seconds, std::tm& out) {
   const auto t = static_cast<time_t>(seconds);
-  tm local{};
-  if (localtime_r(&t, &local) == nullptr) {
-    return std::string();
-  }
-  // strftime returns 0 both for an empty result and for a buffer that is too
-  // small. A leading blank makes every successful result at least one byte
-  // long, so 0 always means "grow the buffer".
-  std::string marked = " ";
-  marked += pattern;
-  std::vector<char> buf(256);
-  for (;;) {
-    const std::size_t n = strftime(buf.data(), buf.size(), marked.c_str(), &local);
-    if (n > 0) {
-      return std::string(buf.data() + 1, n - 1);
-    }
-    if (buf.size() > kMaxLocalTimeText) {
-      return std::string();
-    }
-    buf.resize(buf.size() * 2);
-  }
+  return localtime_r(&t, &out) != nullptr;
 }
+
+// The C library copies a conversion it does not know.
+bool strftimeAccepts(const char* /*pattern*/) { return true; }
 
 }  // namespace qel::port
