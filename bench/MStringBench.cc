@@ -1,13 +1,15 @@
 // MString's searches, replacements, removals, insertions, trims and
 // extractions on texts full of matches, at 1 KiB and at 1 MiB, in the C
-// locale and in a UTF-8 one. Every operation must be linear in its input: the
-// summary printed after the runs gives the time per byte at both sizes and
-// their ratio, which may be at most 2.
+// locale and in a UTF-8 one, on ASCII text and on mostly 3-byte characters.
+// Every operation must be linear in its input (the summary printed after the
+// runs gives the time per byte at both sizes and their ratio, which may be at
+// most 2), and at 1 MiB take at most twice the time of BM_CountChars, a plain
+// loop counting the characters of the same bytes.
 //
-// The text is "%w" repeated, w one character of the locale ("a", or "é" in
-// two bytes): every other character is a match for '%'. An operation that
-// changes the text works on a fresh copy each iteration; the copy (one
-// allocation and a memcpy) is timed with it.
+// The text is "%w" repeated, w "a" or "€€€" (three 3-byte characters): a
+// match for '%' every few characters. An operation that changes the text
+// works on a fresh copy each iteration; the copy (one allocation and a
+// memcpy) is timed with it.
 #include <benchmark/benchmark.h>
 
 #include <clocale>
@@ -26,10 +28,17 @@ namespace {
 struct Locale {
   const char* tag;
   const char* name;
-  const char* w;  // one character, neither '%' nor a blank
 };
 
-const Locale kLocales[] = {{"C", "C", "a"}, {"UTF-8", "C.UTF-8", "\xC3\xA9"}};
+const Locale kLocales[] = {{"C", "C"}, {"UTF-8", "C.UTF-8"}};
+
+struct Text {
+  const char* tag;
+  const char* w;  // neither '%' nor a blank
+  int wChars;     // characters in w
+};
+
+const Text kTexts[] = {{"ascii", "a", 1}, {"3byte", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 3}};
 constexpr int kSizes[] = {1 << 10, 1 << 20};
 
 std::string repeatTo(const std::string& unit, std::size_t bytes) {
@@ -49,12 +58,12 @@ struct Input {
   int chars = 0;         // characters of text
 };
 
-Input makeInput(const Locale& loc, int bytes) {
+Input makeInput(const Text& txt, int bytes) {
   Input in;
-  const std::string w = loc.w;
+  const std::string w = txt.w;
   in.unit = "%" + w;
   in.text = repeatTo(in.unit, static_cast<std::size_t>(bytes));
-  in.chars = 2 * static_cast<int>(in.text.size() / in.unit.size());
+  in.chars = (1 + txt.wChars) * static_cast<int>(in.text.size() / in.unit.size());
   const std::string half(static_cast<std::size_t>(bytes) / 2, ' ');
   in.blanks = half + w + half;
   in.nearMiss = repeatTo(w + "%", 16 * (w.size() + 1)) + "!";
@@ -96,12 +105,13 @@ const Operation kOperations[] = {
     {"reverse", true, false, [](MString& s, const Input&) { return s.reverse().capacity(); }},
 };
 
-void runOperation(benchmark::State& state, const Operation& op, const Locale& loc, int bytes) {
+void runOperation(benchmark::State& state, const Operation& op, const Locale& loc, const Text& txt,
+                  int bytes) {
   if (std::setlocale(LC_ALL, loc.name) == nullptr) {
     state.SkipWithError("locale not available");
     return;
   }
-  const Input in = makeInput(loc, bytes);
+  const Input in = makeInput(txt, bytes);
   const std::string& source = op.onBlanks ? in.blanks : in.text;
   MString fixed(source.c_str());
   for (auto _ : state) {
@@ -118,6 +128,22 @@ void runOperation(benchmark::State& state, const Operation& op, const Locale& lo
       static_cast<double>(source.size()),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   std::setlocale(LC_ALL, "C");
+}
+
+// The reference: the characters of the same bytes counted by a plain loop
+// over them (those that are not UTF-8 continuation bytes).
+void countChars(benchmark::State& state, const Text& txt, int bytes) {
+  const std::string text = makeInput(txt, bytes).text;
+  for (auto _ : state) {
+    const char* p = text.data();
+    benchmark::DoNotOptimize(p);
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      n += (static_cast<unsigned char>(p[i]) & 0xC0) != 0x80;
+    }
+    benchmark::DoNotOptimize(n);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 // Passes every report on to the display reporter the flags chose and keeps
@@ -149,24 +175,27 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
   std::map<std::string, double> nsPerByte_;
 };
 
-std::string benchmarkName(const Operation& op, const Locale& loc, int bytes) {
-  return std::string("BM_MString_") + op.name + "/" + loc.tag + "/" + std::to_string(bytes);
+std::string benchmarkName(const Operation& op, const Locale& loc, const Text& txt, int bytes) {
+  return std::string("BM_MString_") + op.name + "/" + loc.tag + "/" + txt.tag + "/" +
+         std::to_string(bytes);
 }
 
 void printSummary(const CollectingReporter& results) {
   std::printf("\nMString time per byte on texts full of matches (limit: 1 MiB <= 2 x 1 KiB)\n");
-  std::printf("%-22s %-6s %14s %14s %7s\n", "operation", "locale", "1 KiB (ns/B)", "1 MiB (ns/B)",
-              "ratio");
+  std::printf("%-22s %-6s %-6s %14s %14s %7s\n", "operation", "locale", "text", "1 KiB (ns/B)",
+              "1 MiB (ns/B)", "ratio");
   for (const Operation& op : kOperations) {
     for (const Locale& loc : kLocales) {
-      const double small = results.nsPerByte(benchmarkName(op, loc, kSizes[0]));
-      const double large = results.nsPerByte(benchmarkName(op, loc, kSizes[1]));
-      if (small <= 0 || large <= 0) {
-        continue;  // filtered out or skipped
+      for (const Text& txt : kTexts) {
+        const double small = results.nsPerByte(benchmarkName(op, loc, txt, kSizes[0]));
+        const double large = results.nsPerByte(benchmarkName(op, loc, txt, kSizes[1]));
+        if (small <= 0 || large <= 0) {
+          continue;  // filtered out or skipped
+        }
+        const double ratio = large / small;
+        std::printf("%-22s %-6s %-6s %14.3f %14.3f %7.2f%s\n", op.name, loc.tag, txt.tag, small,
+                    large, ratio, ratio > 2.0 ? "  over the limit" : "");
       }
-      const double ratio = large / small;
-      std::printf("%-22s %-6s %14.3f %14.3f %7.2f%s\n", op.name, loc.tag, small, large, ratio,
-                  ratio > 2.0 ? "  over the limit" : "");
     }
   }
 }
@@ -174,12 +203,20 @@ void printSummary(const CollectingReporter& results) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (const Text& txt : kTexts) {
+    benchmark::RegisterBenchmark(
+        (std::string("BM_CountChars/") + txt.tag + "/" + std::to_string(kSizes[1])).c_str(),
+        [&txt](benchmark::State& state) { countChars(state, txt, kSizes[1]); });
+  }
   for (const Operation& op : kOperations) {
     for (const Locale& loc : kLocales) {
-      for (int bytes : kSizes) {
-        benchmark::RegisterBenchmark(
-            benchmarkName(op, loc, bytes).c_str(),
-            [&op, &loc, bytes](benchmark::State& state) { runOperation(state, op, loc, bytes); });
+      for (const Text& txt : kTexts) {
+        for (int bytes : kSizes) {
+          benchmark::RegisterBenchmark(benchmarkName(op, loc, txt, bytes).c_str(),
+                                       [&op, &loc, &txt, bytes](benchmark::State& state) {
+                                         runOperation(state, op, loc, txt, bytes);
+                                       });
+        }
       }
     }
   }

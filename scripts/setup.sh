@@ -8,7 +8,7 @@ packages=(
   libpicocli-java                                 # the qel tool's command line (bundled)
   dpkg-dev file                                   # cpack's .deb dependencies (dpkg-shlibdeps)
   libgtest-dev libgmock-dev                       # C++ tests
-  libbenchmark-dev libssl-dev                     # benchmarks (OpenSSL as a peer)
+  libbenchmark-dev libssl-dev jq                  # benchmarks (OpenSSL as a peer; jq reads their JSON)
   clang-format clang-tidy
   locales                                         # charmaps for the Shift-JIS locale test
   libxml2-dev                                     # the XML log checked by a real parser

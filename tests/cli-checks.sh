@@ -34,6 +34,8 @@ expect_error() {
 expect 900150983cd24fb0d6963f7d28e17f72 md5 abc
 expect 712f904c91 md5 --short abc
 expect "$HOME" env HOME
+EMPTY= expect "" env EMPTY
+expect_error 1 "QEL_SURELY_UNSET is not set" env QEL_SURELY_UNSET
 
 # Global diagnostic options and switches leave stdout to the command.
 expect 900150983cd24fb0d6963f7d28e17f72 --trace --log-to-file md5 abc
@@ -44,9 +46,12 @@ for opt in --trace --log-to-file; do
   grep -qE -- "^ +$opt " <<<"$help" || fail "--help does not list $opt"
 done
 
-# A large binary file, a text file and an all-ASCII file of every length mod 4.
+# A large binary file, a text file, bytes with no ASCII at all, and an all-ASCII file of
+# every length mod 4.
 head -c 5000003 /dev/urandom >"$tmp/big.bin"
-for f in "$tmp/big.bin" "$0"; do
+printf '\xff' >"$tmp/ff.bin"
+printf '\x80\x81\x82' >"$tmp/808182.bin"
+for f in "$tmp/big.bin" "$0" "$tmp/ff.bin" "$tmp/808182.bin"; do
   expect "$(md5sum <"$f" | cut -d' ' -f1)" md5 --file "$f"
 done
 for n in 0 1 2 3 4 5; do

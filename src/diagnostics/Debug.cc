@@ -8,6 +8,7 @@
 #include "foundation/GlobalMutexes.h"
 #include "foundation/InstallDirs.h"
 #include "foundation/MutexLock.h"
+#include "foundation/ReportRoute.h"
 #include "foundation/SystemInfo.h"
 #include "platform/Clock.h"
 #include "platform/LocalTime.h"
@@ -117,7 +118,9 @@ void Debug::trace(const char* text, int level) {
       failed = openLocked();
     }
     MString line = traceLine(text);
-    if (!toFile) {
+    if (!toFile && qel::offerReport(qel::ReportKind::kTrace, line.cStr())) {
+      // handed to the host's logging
+    } else if (!toFile) {
       line.append('\n');
       std::fwrite(line.cStr(), 1, static_cast<std::size_t>(line.length()), stderr);
       std::fflush(stderr);

@@ -11,6 +11,7 @@
 #include "foundation/GlobalMutexes.h"
 #include "foundation/InstallDirs.h"
 #include "foundation/MutexLock.h"
+#include "foundation/ReportRoute.h"
 #include "foundation/SystemInfo.h"
 #include "platform/Clock.h"
 #include "platform/Environment.h"
@@ -138,6 +139,31 @@ void writeConsole(const MString& classMethodLine, const MString& first, const MS
   std::fflush(stdout);
 }
 
+// A text without the line ends and blanks it may carry at its end (a
+// system's error text ends in one).
+const char* textOf(const MString& text) { return text.cStr() != nullptr ? text.cStr() : ""; }
+
+std::string trimmedEnd(const MString& text) {
+  std::string out = textOf(text);
+  while (!out.empty() && (out.back() == '\r' || out.back() == '\n' || out.back() == ' ')) {
+    out.pop_back();
+  }
+  return out;
+}
+
+// "Class.method: first", and the second text on a line of its own.
+bool offerToHost(const MString& className, const MString& methodName, const MString& first,
+                 const MString& second) {
+  if (!qel::reportsToHost()) return false;
+  std::string text = std::string(textOf(className)) + "." + textOf(methodName) + ": ";
+  text += trimmedEnd(first);
+  if (second.isEmpty() == 0) {
+    text += '\n';
+    text += trimmedEnd(second);
+  }
+  return qel::offerReport(qel::ReportKind::kError, std::move(text));
+}
+
 void writeEntry(const MString& origin, const MString& first, const MString& second) {
   LogState& s = state();
   if (!s.streamOpen || !s.stream.good()) {
@@ -240,7 +266,7 @@ void LogError::report(const MString& first, const MString& second) {
     }
     openLogFile();
     writeEntry(origin, first, second);
-  } else {
+  } else if (!offerToHost(className_, methodName_, first, second)) {
     writeConsole(MString("Class: ") + className_ + "  Method: " + methodName_, first, second);
   }
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "diagnostics/BuiltinMessages.h"
+#include "diagnostics/BundledMessages.h"
 #include "diagnostics/LocaleNames.h"
 #include "diagnostics/LogError.h"
 #include "diagnostics/PropertiesParser.h"
@@ -95,12 +96,30 @@ void StringMap::readStringFile() {
       languageRead |= readOneFile(path);
     }
   }
-  if (englishRead == 0) {
+  int bundledRead = 0;
+  int bundledEnglish = 0;
+  if ((englishRead | regionRead | languageRead) == 0 && useInstallation_ != 0) {
+    // No installation files at all: the files the host program carries, in
+    // the same order.
+    bundledEnglish = readBundled(englishFilePath_);
+    int bundledRegion = 0;
+    for (const MString& path : regionFilePaths_) {
+      bundledRegion |= readBundled(path);
+    }
+    int bundledLanguage = 0;
+    if (english_ == 0 && bundledRegion == 0) {
+      for (const MString& path : languageFilePaths_) {
+        bundledLanguage |= readBundled(path);
+      }
+    }
+    bundledRead = bundledEnglish | bundledRegion | bundledLanguage;
+  }
+  if ((englishRead | bundledEnglish) == 0) {
     const std::string_view text = qel::builtinEnglishMessages();
     qel::parseProperties(text.data(), text.size(),
                          [this](const MString& k, const MString& v) { addPair(k, v); });
   }
-  if ((englishRead | regionRead | languageRead) != 0) {
+  if ((englishRead | regionRead | languageRead | bundledRead) != 0) {
     loaded_ = 1;
   } else {
     status_ = -1;
@@ -129,6 +148,17 @@ int StringMap::readOneFile(const MString& path) {
     parser.feed(buf, static_cast<std::size_t>(n));
   }
   parser.finish();
+  return 1;
+}
+
+int StringMap::readBundled(const MString& path) {
+  std::string name = path.cStr() != nullptr ? path.cStr() : "";
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  std::string content;
+  if (!qel::bundledMessageFile(name, content)) return 0;
+  qel::parseProperties(content.data(), content.size(),
+                       [this](const MString& k, const MString& v) { addPair(k, v); });
   return 1;
 }
 

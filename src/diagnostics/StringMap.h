@@ -7,8 +7,11 @@
 // (suffixes from LocaleNames: "de_DE" and "German_Germany", "de" and
 // "German"). Files are read in that order and a key keeps the first text
 // stored for it, so English texts win wherever the English file has them.
-// When no English file is found, the English texts compiled into the library
-// are added last: they fill only the keys no file provided.
+// When the installation provides no file at all, the files the host program
+// carries (BundledMessages.h) are read instead, by the same names and in the
+// same order; they count as read. When no English file is found, the English
+// texts compiled into the library are added last: they fill only the keys no
+// file provided.
 //
 // Status: 0, or -1 when no file could be opened or a file could not be read
 // to its end (the pairs read so far stay). When no file at all is found, one
@@ -59,6 +62,8 @@ class StringMap {
   void composePaths();
   // 1 when the file was opened (whatever it held), 0 when not.
   int readOneFile(const MString& path);
+  // The host's file of the same name as path's; 1 when there is one.
+  int readBundled(const MString& path);
   void addPair(const MString& key, const MString& value);
   void reportMissingFiles() const;
 

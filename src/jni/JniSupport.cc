@@ -109,6 +109,20 @@ std::string byteArrayText(JNIEnv* env, jbyteArray bytes, const char* where, cons
   return text;
 }
 
+void checkByteRange(JNIEnv* env, jbyteArray bytes, jint offset, jint length, const char* where,
+                    const char* argName) {
+  if (bytes == nullptr) raiseNull(env, where, argName);
+  const jsize size = env->GetArrayLength(bytes);
+  // In 64 bits: offset + length cannot overflow.
+  if (offset < 0 || length < 0 ||
+      static_cast<std::int64_t>(offset) + length > static_cast<std::int64_t>(size)) {
+    raise(env, "java/lang/ArrayIndexOutOfBoundsException",
+          std::string(where) + ": range [" + std::to_string(offset) + ", " +
+              std::to_string(static_cast<std::int64_t>(offset) + length) + ") outside " + argName +
+              " of length " + std::to_string(size));
+  }
+}
+
 void raiseNull(JNIEnv* env, const char* where, const char* argName) {
   raise(env, "java/lang/NullPointerException", std::string(where) + ": " + argName + " is null");
 }

@@ -11,7 +11,9 @@
 // A helper that meets bad input raises the Java exception and throws
 // JavaExceptionPending; guarded() turns that, std::bad_alloc and anything else
 // into a pending Java exception and the entry point's fallback result, so no
-// C++ exception ever unwinds into the JVM.
+// C++ exception ever unwinds into the JVM. guarded() also delivers the
+// reports the call made while reports go to Java's logging
+// (ReportDelivery.h).
 #ifndef QEL_JNI_JNISUPPORT_H_
 #define QEL_JNI_JNISUPPORT_H_
 
@@ -26,6 +28,7 @@
 #include "binding/HandleTable.h"
 #include "binding/ModifiedUtf8.h"
 #include "binding/Utf16Pieces.h"
+#include "jni/ReportDelivery.h"
 #include "qelLib/MString.h"
 
 namespace qel::jni {
@@ -45,6 +48,7 @@ void reportEscaped(JNIEnv* env, const char* where);
 
 template <class R, class Body>
 R guarded(JNIEnv* env, const char* where, R fallback, Body&& body) noexcept {
+  CallScope scope(env);
   try {
     return body();
   } catch (const JavaExceptionPending&) {
@@ -56,6 +60,7 @@ R guarded(JNIEnv* env, const char* where, R fallback, Body&& body) noexcept {
 
 template <class Body>
 void guardedVoid(JNIEnv* env, const char* where, Body&& body) noexcept {
+  CallScope scope(env);
   try {
     body();
   } catch (const JavaExceptionPending&) {
@@ -76,7 +81,8 @@ T* engineOf(JNIEnv* env, jint handle, EngineFamily family, const char* where) {
 // cannot be allocated or the handle table is at capacity (the Java side then
 // reclaims engines dropped without close() and retries).
 template <class T>
-jint openEngine(EngineFamily family) noexcept {
+jint openEngine(JNIEnv* env, EngineFamily family) noexcept {
+  CallScope scope(env);  // a constructor may report (a message table that cannot load)
   try {
     T* engine = new (std::nothrow) T();
     if (engine == nullptr) return 0;
@@ -146,6 +152,29 @@ template <class Sink>
 void forEachUtf8Piece(JNIEnv* env, jstring s, const char* where, const char* argName, Sink&& sink) {
   if (s == nullptr) raiseNull(env, where, argName);
   forEachModifiedUtf8Piece(0, stringUnits(env, s), StringRegion{env, s}, sink);
+}
+
+// Streams bytes [offset, offset + length) of a byte[] argument to
+// sink(const void*, std::size_t) in pieces copied out with GetByteArrayRegion
+// into a buffer on the stack: no heap block, and the array is never pinned,
+// however large. A null array raises NullPointerException naming it, a range
+// outside it ArrayIndexOutOfBoundsException.
+void checkByteRange(JNIEnv* env, jbyteArray bytes, jint offset, jint length, const char* where,
+                    const char* argName);
+
+template <class Sink>
+void forEachBytePiece(JNIEnv* env, jbyteArray bytes, jint offset, jint length, const char* where,
+                      const char* argName, Sink&& sink) {
+  checkByteRange(env, bytes, offset, length, where, argName);
+  constexpr jint kPiece = 16384;
+  jbyte buf[kPiece];
+  for (jint done = 0; done < length;) {
+    const jint n = length - done < kPiece ? length - done : kPiece;
+    // Inside the array (checked above): no exception check needed.
+    env->GetByteArrayRegion(bytes, offset + done, n, buf);
+    sink(static_cast<const void*>(buf), static_cast<std::size_t>(n));
+    done += n;
+  }
 }
 
 // The text of a byte[] argument: its bytes up to the first zero byte (or the

@@ -26,12 +26,23 @@ QelDigest* oneCall(JNIEnv* env, QelDigest* digest, jstring text, const char* whe
   return digest;
 }
 
+// The one-call digest of bytes [offset, offset + length) of an array.
+QelDigest* oneCall(JNIEnv* env, QelDigest* digest, jbyteArray bytes, const char* where) {
+  if (bytes == nullptr) raiseNull(env, where, "bytes");
+  digest->initUpdate();
+  digest->updateBytePieces([&](auto&& sink) {
+    forEachBytePiece(env, bytes, 0, env->GetArrayLength(bytes), where, "bytes", sink);
+  });
+  digest->endUpdate();
+  return digest;
+}
+
 }  // namespace
 
 extern "C" {
 
-JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeChecksum_open(JNIEnv*, jclass) {
-  return openEngine<QelDigest>(kFamily);
+JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeChecksum_open(JNIEnv* env, jclass) {
+  return openEngine<QelDigest>(env, kFamily);
 }
 
 JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_close(JNIEnv* env, jclass,
@@ -55,6 +66,17 @@ JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__ILj
     // still an update (reported while idle like any other).
     digest->updateTextPieces(
         [&](auto&& sink) { forEachUtf8Piece(env, text, kWhere, "text", sink); });
+  });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_update__I_3BII(
+    JNIEnv* env, jclass, jint h, jbyteArray bytes, jint offset, jint length) {
+  static constexpr const char* kWhere = "NativeChecksum.update";
+  guardedVoid(env, kWhere, [&] {
+    QelDigest* digest = digestOf(env, h, kWhere);
+    checkByteRange(env, bytes, offset, length, kWhere, "bytes");
+    digest->updateBytePieces(
+        [&](auto&& sink) { forEachBytePiece(env, bytes, offset, length, kWhere, "bytes", sink); });
   });
 }
 
@@ -101,6 +123,23 @@ Java_com_corvane_core_util_jni_NativeChecksum_checksum__ILjava_lang_String_2(JNI
   static constexpr const char* kWhere = "NativeChecksum.checksum";
   return guarded(env, kWhere, jstring{}, [&] {
     return newAsciiString(env, oneCall(env, digestOf(env, h, kWhere), text, kWhere)->checksum());
+  });
+}
+
+JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_checksum__I_3B(
+    JNIEnv* env, jclass, jint h, jbyteArray bytes) {
+  static constexpr const char* kWhere = "NativeChecksum.checksum";
+  return guarded(env, kWhere, jstring{}, [&] {
+    return newAsciiString(env, oneCall(env, digestOf(env, h, kWhere), bytes, kWhere)->checksum());
+  });
+}
+
+JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__I_3B(
+    JNIEnv* env, jclass, jint h, jbyteArray bytes) {
+  static constexpr const char* kWhere = "NativeChecksum.shortChecksum";
+  return guarded(env, kWhere, jstring{}, [&] {
+    return newAsciiString(env,
+                          oneCall(env, digestOf(env, h, kWhere), bytes, kWhere)->shortChecksum());
   });
 }
 

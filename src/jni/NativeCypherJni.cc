@@ -29,8 +29,8 @@ jbyteArray formOrRefusal(JNIEnv* env, const MString& form, const char* where, co
 
 extern "C" {
 
-JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeCypher_open(JNIEnv*, jclass) {
-  return openEngine<Cypher>(kFamily);
+JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeCypher_open(JNIEnv* env, jclass) {
+  return openEngine<Cypher>(env, kFamily);
 }
 
 JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeCypher_close(JNIEnv* env, jclass,

@@ -74,8 +74,8 @@ class PasswordArg {
 
 extern "C" {
 
-JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_open(JNIEnv*, jclass) {
-  return openEngine<ProcessMgt>(kFamily);
+JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_open(JNIEnv* env, jclass) {
+  return openEngine<ProcessMgt>(env, kFamily);
 }
 
 JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_close(JNIEnv* env, jclass,

@@ -22,8 +22,8 @@ std::uint32_t bits(jint v) { return static_cast<std::uint32_t>(v); }
 
 extern "C" {
 
-JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeRandNum_open(JNIEnv*, jclass) {
-  return openEngine<RandNum>(kFamily);
+JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeRandNum_open(JNIEnv* env, jclass) {
+  return openEngine<RandNum>(env, kFamily);
 }
 
 JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeRandNum_close(JNIEnv* env, jclass,

@@ -13,7 +13,7 @@ constexpr const char* kIdleMessage = "Can't update digest before initialize.";
 // Report lines of the three feeding forms.
 constexpr int kLineByteString = 106;
 constexpr int kLineText = 116;
-constexpr int kLineRaw = 126;
+constexpr int kLineRaw = 126;  // also QelDigest::kRawReportLine
 
 // The library's built-in secure-mode key.
 constexpr char kDefaultKey[] = "52719046";

@@ -66,6 +66,14 @@ class QelDigest {
   }
   // n raw bytes; bytes may be null when n is 0.
   QelDigest& update(const void* bytes, std::size_t n);
+  // Raw bytes handed over in pieces, fed as update(bytes, n) would feed them
+  // all at once: one report while idle, made before the first piece.
+  template <class ForEachPiece>
+  QelDigest& updateBytePieces(ForEachPiece&& forEachPiece) {
+    feed(kRawReportLine, nullptr, 0);
+    forEachPiece([this](const void* bytes, std::size_t n) { context_.update(bytes, n); });
+    return *this;
+  }
   // The 4 or 8 little-endian bytes of a value (a double as its IEEE 754
   // binary64 bits).
   QelDigest& update(std::int32_t value);
@@ -104,6 +112,9 @@ class QelDigest {
   int isSecure() const;
 
  private:
+  // The report line of the raw-byte forms (kLineRaw in the source).
+  static constexpr int kRawReportLine = 126;
+
   // Reports a feed while idle (at the given report line) and starts a fresh
   // digest, then feeds n bytes.
   QelDigest& feed(int reportLine, const void* bytes, std::size_t n);

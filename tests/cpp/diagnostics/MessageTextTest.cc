@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/BundledMessages.h"
 #include "diagnostics/StringMap.h"
 #include "support/ScopedEnv.h"
 #include "support/TempTree.h"
@@ -145,6 +146,27 @@ TEST_F(StringMapTest, InstallationLangDirectoryFromZKHome) {
   ScopedEnv home("ZKHome", tree_.root().c_str());
   MessageText m("Inst");
   EXPECT_EQ(build(m, "k", {}), "from the installation");
+}
+
+TEST_F(StringMapTest, BundledFilesServeOnlyWhereTheInstallationHasNone) {
+  qel::addBundledMessageFile("Bun-English.properties", "k = bundled\nonly_bundled = b\n");
+  {
+    // An installation root without any file of the table: the bundled ones,
+    // and no report.
+    ScopedEnv home("ZKHome", tree_.root().c_str());
+    StringMap::resetMissingFilesReport();
+    testing::internal::CaptureStdout();
+    MessageText m("Bun");
+    EXPECT_EQ(build(m, "k", {}), "bundled");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    // The installation's own file wins, and the bundled one adds nothing.
+    write("Bun-English.properties", "k = installed\n");
+    MessageText installed("Bun");
+    EXPECT_EQ(build(installed, "k", {}), "installed");
+    EXPECT_EQ(build(installed, "only_bundled", {}), "only_bundled");
+  }
+  qel::clearBundledMessageFiles();
+  EXPECT_FALSE(qel::addBundledMessageFile("big", std::string(qel::kMaxBundledFileBytes + 1, 'x')));
 }
 
 }  // namespace

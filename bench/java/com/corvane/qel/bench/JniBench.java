@@ -15,7 +15,7 @@ import java.util.function.LongSupplier;
  * System.nanoTime loops, a warm-up, several rounds, the median reported.
  */
 public final class JniBench {
-  private static final int ROUNDS = 7;
+  private static final int ROUNDS = Figures.rounds(7);
   private static volatile Object sink;
 
   private JniBench() {}
@@ -79,7 +79,7 @@ public final class JniBench {
         if (!md5.checksum(text).equals(jdkHex(md, text))) {
           throw new AssertionError("digests differ");
         }
-        final int n = size < 100 ? 1_000_000 : Math.max(50, (200 << 20) / size / 2);
+        final int n = Figures.ops(size < 100 ? 1_000_000 : Math.max(50, (200 << 20) / size / 2));
         LongSupplier ours = () -> {
           long h = 0;
           for (int i = 0; i < n; i++) {
@@ -94,8 +94,12 @@ public final class JniBench {
           }
           return h;
         };
-        pairedRatio("qel checksum, " + label(size), "jdk MessageDigest + hex, " + label(size),
-            "ratio qel / jdk, " + label(size), n, ours, jdk);
+        double[] t = pairedRatio("qel checksum, " + label(size),
+            "jdk MessageDigest + hex, " + label(size), "ratio qel / jdk, " + label(size), n, ours,
+            jdk);
+        String key = label(size).replace(" ", "");
+        Figures.put("java/qel_checksum/" + key, t[0]);
+        Figures.put("java/jdk_md5_hex/" + key, t[1]);
       }
     }
   }
@@ -105,8 +109,11 @@ public final class JniBench {
         : size + " B";
   }
 
-  /** Times a and b in alternating rounds; prints both medians and the median ratio a/b. */
-  static void pairedRatio(
+  /**
+   * Times a and b in alternating rounds; prints both medians and the median ratio a/b, and
+   * returns the two medians.
+   */
+  static double[] pairedRatio(
       String nameA, String nameB, String ratioName, long ops, LongSupplier a, LongSupplier b) {
     for (int i = 0; i < 3; i++) {
       sink = a.getAsLong();  // warm-up
@@ -133,11 +140,12 @@ public final class JniBench {
     System.out.printf("%-44s %10.1f ns/op%n", nameB, tb[rounds / 2]);
     System.out.printf("%-44s %10.3f (rounds from %.3f to %.3f)%n%n", ratioName,
         ratio[rounds / 2], ratio[0], ratio[rounds - 1]);
+    return new double[] {ta[rounds / 2], tb[rounds / 2]};
   }
 
   static void identifiers() {
     System.out.println("== ZKID vs java.util.UUID.randomUUID().toString() ==");
-    final int n = 100_000;
+    final int n = Figures.ops(100_000);
     double many = nsPerOp("ZKID.getMany(100000), per identifier", n, () -> {
       return ZKID.getMany(n).length;
     });
@@ -158,23 +166,43 @@ public final class JniBench {
     System.out.printf("identifiers per second: getMany %.2fM, getOne %.2fM, JDK %.2fM%n",
         1e3 / many, 1e3 / one, 1e3 / jdk);
     System.out.printf("rate ratios vs JDK: getMany %.2f, getOne %.2f%n%n", jdk / many, jdk / one);
+    Figures.put("java/zkid_getMany", many);
+    Figures.put("java/zkid_getOne", one);
+    Figures.put("java/jdk_uuid_toString", jdk);
   }
 
   static void random() throws InterruptedException {
-    System.out.println("== NativeRandNum.rVal ==");
-    final int n = 5_000_000;
+    System.out.println("== NativeRandNum.rVal vs java.util.Random.nextInt(bound) ==");
+    final int n = Figures.ops(5_000_000);
     try (NativeRandNum r = new NativeRandNum()) {
-      nsPerOp("rVal, one thread", n, () -> {
+      Figures.put("java/qel_rVal/1_thread", nsPerOp("rVal, one thread", n, () -> {
         long s = 0;
         for (int i = 0; i < n; i++) {
           s += r.rVal();
         }
         return s;
-      });
+      }));
     }
+    java.util.Random jdk = new java.util.Random();
+    Figures.put("java/jdk_random_nextInt/1_thread", nsPerOp("Random.nextInt(1000), one thread", n,
+        () -> {
+          long s = 0;
+          for (int i = 0; i < n; i++) {
+            s += jdk.nextInt(1000);
+          }
+          return s;
+        }));
+    for (int threads : new int[] {2, 8}) {
+      Figures.put("java/qel_rVal/" + threads + "_threads", drawsInThreads(threads, n));
+    }
+    System.out.println();
+  }
+
+  /** Median wall time per draw while threads threads draw n values each, own engine each. */
+  static double drawsInThreads(int threadCount, int n) throws InterruptedException {
     double[] results = new double[ROUNDS];
     for (int round = 0; round < ROUNDS + 1; round++) {
-      Thread[] threads = new Thread[2];
+      Thread[] threads = new Thread[threadCount];
       long t0 = System.nanoTime();
       for (int t = 0; t < threads.length; t++) {
         threads[t] = new Thread(() -> {
@@ -192,11 +220,12 @@ public final class JniBench {
         t.join();
       }
       if (round > 0) {
-        results[round - 1] = (System.nanoTime() - t0) / (double) (2L * n);
+        results[round - 1] = (System.nanoTime() - t0) / ((double) threadCount * n);
       }
     }
     Arrays.sort(results);
-    System.out.printf("%-44s %10.1f ns/op (wall time per draw, both threads)%n",
-        "rVal, two threads with own engines", results[ROUNDS / 2]);
+    System.out.printf("%-44s %10.1f ns/op (wall time per draw, all threads)%n",
+        "rVal, " + threadCount + " threads with own engines", results[ROUNDS / 2]);
+    return results[ROUNDS / 2];
   }
 }

@@ -10,8 +10,8 @@ import java.util.Arrays;
  * median mean per launch is reported.
  */
 public final class ProcessBench {
-  private static final int LAUNCHES = 200;
-  private static final int ROUNDS = 5;
+  private static final int LAUNCHES = Figures.SHORT ? 20 : 200;
+  private static final int ROUNDS = Figures.rounds(5);
   private static final String PROGRAM = "/bin/true";
 
   private ProcessBench() {}
@@ -34,6 +34,8 @@ public final class ProcessBench {
       double jdk = usPerLaunch("jdk ProcessBuilder start + waitFor, " + PROGRAM,
           () -> builder.start().waitFor());
       System.out.printf("ratio qel/jdk: %.2f%n%n", ours / jdk);
+      Figures.put("java/qel_runProcess", ours * 1e3);
+      Figures.put("java/jdk_processBuilder", jdk * 1e3);
     }
   }
 

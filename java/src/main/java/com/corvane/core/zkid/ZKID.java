@@ -1,6 +1,8 @@
 package com.corvane.core.zkid;
 
 import com.corvane.core.util.jni.NativeLibrary;
+import java.util.Objects;
+import java.util.UUID;
 
 /**
  * 128-bit unique identifiers, as text (UUID: 32 lowercase hexadecimal digits) and as 16-byte
@@ -11,6 +13,11 @@ import com.corvane.core.util.jni.NativeLibrary;
  * generator, creation fails ({@code null}) rather than yielding identifiers of another
  * version. Texts are read in either case, with or without the
  * standard hyphens (8-4-4-4-12).
+ *
+ * <p>Both forms convert to and from {@link UUID}: {@link #toUUID(String)}, {@link
+ * #fromUUID(UUID)}, {@link #toUUID(byte[])} and {@link #fromUUIDToGID(UUID)}. The text is the
+ * standard UUID text without its hyphens, and the GID the UUID's 16 bytes, most significant
+ * first, so {@code toUUID(getOne()).version()} is 1.
  *
  * <p>All methods are static and thread-safe.
  */
@@ -96,4 +103,107 @@ public final class ZKID {
    * @throws IllegalArgumentException for null or fewer than 16 bytes
    */
   public static native int getHashCode(byte[] gid);
+
+  /**
+   * The {@link UUID} of an identifier's text. Unlike {@link #gidFromString(String)}, the
+   * all-zero text gives the nil UUID.
+   *
+   * @param text 32 hexadecimal digits, or 36 characters with hyphens at positions 8, 13, 18
+   *     and 23 (either case); may be null
+   * @return the UUID, or {@code null} for null or a text that is not an identifier
+   */
+  public static UUID toUUID(String text) {
+    if (text == null) {
+      return null;
+    }
+    int length = text.length();
+    if (length != 32 && length != 36) {
+      return null;
+    }
+    long msb = 0;
+    long lsb = 0;
+    int digits = 0;
+    for (int i = 0; i < length; i++) {
+      char c = text.charAt(i);
+      if (length == 36 && (i == 8 || i == 13 || i == 18 || i == 23)) {
+        if (c != '-') {
+          return null;
+        }
+        continue;
+      }
+      int v = Character.digit(c, 16);
+      if (v < 0 || c > 'f') {  // ASCII digits only, not other scripts' digits
+        return null;
+      }
+      if (digits < 16) {
+        msb = (msb << 4) | v;
+      } else {
+        lsb = (lsb << 4) | v;
+      }
+      digits++;
+    }
+    return new UUID(msb, lsb);
+  }
+
+  /**
+   * The identifier text of a {@link UUID}.
+   *
+   * @param uuid the UUID
+   * @return 32 lowercase hexadecimal digits
+   * @throws NullPointerException when {@code uuid} is null
+   */
+  public static String fromUUID(UUID uuid) {
+    Objects.requireNonNull(uuid, "uuid");
+    char[] out = new char[32];
+    hex(uuid.getMostSignificantBits(), out, 0);
+    hex(uuid.getLeastSignificantBits(), out, 16);
+    return new String(out);
+  }
+
+  /**
+   * The {@link UUID} of a GID.
+   *
+   * @param gid at least 16 bytes (only the first 16 are read); may be null
+   * @return the UUID, or {@code null} for null or a short array
+   */
+  public static UUID toUUID(byte[] gid) {
+    if (gid == null || gid.length < 16) {
+      return null;
+    }
+    return new UUID(bigEndian(gid, 0), bigEndian(gid, 8));
+  }
+
+  /**
+   * The GID of a {@link UUID}.
+   *
+   * @param uuid the UUID
+   * @return 16 new bytes, most significant first
+   * @throws NullPointerException when {@code uuid} is null
+   */
+  public static byte[] fromUUIDToGID(UUID uuid) {
+    Objects.requireNonNull(uuid, "uuid");
+    byte[] gid = new byte[16];
+    long msb = uuid.getMostSignificantBits();
+    long lsb = uuid.getLeastSignificantBits();
+    for (int i = 0; i < 8; i++) {
+      gid[i] = (byte) (msb >>> (56 - 8 * i));
+      gid[8 + i] = (byte) (lsb >>> (56 - 8 * i));
+    }
+    return gid;
+  }
+
+  private static long bigEndian(byte[] b, int at) {
+    long v = 0;
+    for (int i = 0; i < 8; i++) {
+      v = (v << 8) | (b[at + i] & 0xFF);
+    }
+    return v;
+  }
+
+  private static void hex(long v, char[] out, int at) {
+    for (int i = 15; i >= 0; i--) {
+      out[at + i] = Character.forDigit((int) (v & 0xF), 16);
+      v >>>= 4;
+    }
+  }
 }

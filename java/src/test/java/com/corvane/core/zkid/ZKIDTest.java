@@ -110,4 +110,30 @@ class ZKIDTest {
     assertNotNull(gid);
     assertFalse(java.util.Arrays.equals(new byte[16], gid));
   }
+
+  @Test
+  void uuidConversionsRoundTrip() {
+    String id = ZKID.getOne();
+    UUID uuid = ZKID.toUUID(id);
+    assertEquals(1, uuid.version());
+    assertEquals(2, uuid.variant());
+    assertEquals(id, uuid.toString().replace("-", ""));
+    assertEquals(uuid, ZKID.toUUID(uuid.toString().toUpperCase()));
+    assertEquals(id, ZKID.fromUUID(uuid));
+    assertArrayEquals(ZKID.gidFromString(id), ZKID.fromUUIDToGID(uuid));
+    assertEquals(uuid, ZKID.toUUID(ZKID.gidFromString(id)));
+    UUID random = UUID.randomUUID();
+    assertEquals(random, ZKID.toUUID(ZKID.fromUUID(random)));
+    assertEquals(random, ZKID.toUUID(ZKID.fromUUIDToGID(random)));
+    assertEquals(new UUID(0, 0), ZKID.toUUID("0".repeat(32)));
+    for (String bad : new String[] {null, "", "0".repeat(31), "g" + "0".repeat(31),
+        "0".repeat(36), "+" + "0".repeat(31), "\u0663" + "0".repeat(31),
+        uuid.toString().replace('-', '0').substring(0, 35) + "-"}) {
+      assertNull(ZKID.toUUID(bad), bad);
+    }
+    assertNull(ZKID.toUUID((byte[]) null));
+    assertNull(ZKID.toUUID(new byte[15]));
+    assertThrows(NullPointerException.class, () -> ZKID.fromUUID(null));
+    assertThrows(NullPointerException.class, () -> ZKID.fromUUIDToGID(null));
+  }
 }

@@ -1,5 +1,7 @@
 package com.corvane.core.util.jni;
 
+import java.util.Objects;
+
 /**
  * MD5 message digests (RFC 1321) of strings and numbers, as 32 lowercase hexadecimal digits
  * or a 10-character short form, optionally keyed.
@@ -9,7 +11,11 @@ package com.corvane.core.util.jni;
  * #checksum()}. Strings are digested as their modified UTF-8 bytes, as JNI gives them:
  * identical to standard UTF-8 except for U+0000 ({@code C0 80}) and characters above U+FFFF
  * (two 3-byte surrogates); numbers as their little-endian bytes, a {@code double} as its
- * IEEE 754 bits.
+ * IEEE 754 bits; byte arrays as exactly their bytes, so {@link #checksum(byte[])} of a file's
+ * contents equals {@code md5sum} of the file. A text whose characters all lie in the Basic
+ * Multilingual Plane and contain no U+0000 digests as its standard UTF-8 bytes; for any
+ * other, digest {@code text.getBytes(StandardCharsets.UTF_8)} when the result must match
+ * other tools.
  *
  * <p>In secure mode every digest starts with the bytes of a key (a built-in default, or one
  * set with {@link #setSecureKey(String)}), so the result is the MD5 of key + data. The key is
@@ -70,6 +76,32 @@ public final class NativeChecksum implements AutoCloseable {
   }
 
   /**
+   * Feeds the bytes of an array.
+   *
+   * @param bytes the bytes
+   * @return this object
+   */
+  public synchronized NativeChecksum update(byte[] bytes) {
+    update(handle.get("update"), bytes, 0, bytes.length);
+    return this;
+  }
+
+  /**
+   * Feeds {@code length} bytes of an array from {@code offset} on.
+   *
+   * @param bytes the bytes
+   * @param offset the first byte fed
+   * @param length how many bytes
+   * @return this object
+   * @throws IndexOutOfBoundsException when the range lies outside the array
+   */
+  public synchronized NativeChecksum update(byte[] bytes, int offset, int length) {
+    Objects.checkFromIndexSize(offset, length, bytes.length);
+    update(handle.get("update"), bytes, offset, length);
+    return this;
+  }
+
+  /**
    * Feeds the 4 little-endian bytes of an {@code int}.
    *
    * @param value the value
@@ -124,6 +156,29 @@ public final class NativeChecksum implements AutoCloseable {
    */
   public synchronized String checksum() {
     return checksum(handle.get("checksum"));
+  }
+
+  /**
+   * The MD5 of exactly the bytes of an array (of key + bytes in secure mode), in one call;
+   * drops any digest under way.
+   *
+   * @param bytes the bytes
+   * @return 32 lowercase hexadecimal digits
+   */
+  public synchronized String checksum(byte[] bytes) {
+    Objects.requireNonNull(bytes, "bytes");
+    return checksum(handle.get("checksum"), bytes);
+  }
+
+  /**
+   * The short form of {@link #checksum(byte[])}.
+   *
+   * @param bytes the bytes
+   * @return 10 lowercase hexadecimal digits
+   */
+  public synchronized String shortChecksum(byte[] bytes) {
+    Objects.requireNonNull(bytes, "bytes");
+    return shortChecksum(handle.get("shortChecksum"), bytes);
   }
 
   /**
@@ -213,6 +268,8 @@ public final class NativeChecksum implements AutoCloseable {
 
   private static native void update(int h, String text);
 
+  private static native void update(int h, byte[] bytes, int offset, int length);
+
   private static native void update(int h, int value);
 
   private static native void update(int h, long value);
@@ -225,7 +282,11 @@ public final class NativeChecksum implements AutoCloseable {
 
   private static native String checksum(int h, String text);
 
+  private static native String checksum(int h, byte[] bytes);
+
   private static native String shortChecksum(int h);
+
+  private static native String shortChecksum(int h, byte[] bytes);
 
   private static native String shortChecksum(int h, String text);
 

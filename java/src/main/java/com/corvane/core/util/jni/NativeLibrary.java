@@ -59,7 +59,7 @@ import java.util.concurrent.TimeUnit;
  * Everything the native side keeps is then per class loader, not per process: the shared
  * random generator of {@link NativeRandNum} and its seed, the switches of {@link
  * NativeSettings} (trace, trace file, error log, brief console, application name, installation
- * root), the open trace and log files and the handles of open engines.
+ * root, reports to the logger), the open trace and log files and the handles of open engines.
  *
  * <p>The classes of this library call {@link #load()} themselves; applications never need to.
  */
@@ -75,7 +75,7 @@ public final class NativeLibrary {
    * between these classes and the native entry points. Changes whenever a native signature or
    * meaning changes, together with the native side.
    */
-  static final int INTERFACE_ID = 0x71656C01;
+  static final int INTERFACE_ID = 0x71656C02;
 
   /** Prefix of extraction directories: {@code qelNative-<pid>-<random>}. */
   private static final String EXTRACT_PREFIX = NAME + "-";
@@ -110,6 +110,7 @@ public final class NativeLibrary {
       failure = e;
       throw e;
     }
+    NativeSettings.afterLoad();
   }
 
   /**

@@ -1,5 +1,8 @@
 package com.corvane.core.util.jni;
 
+import java.io.IOException;
+import java.io.InputStream;
+import java.nio.charset.StandardCharsets;
 import java.util.Objects;
 
 /**
@@ -10,15 +13,105 @@ import java.util.Objects;
  * QEL_BRIEF_CONSOLE} turn on with {@code 1}, {@code true}, {@code yes} or {@code on} (any
  * case); {@code QEL_APP_NAME} gives the application name. The setters here change them later.
  *
+ * <p><b>Reports in the application's logging.</b> By default the native library prints its
+ * error reports on standard output and its assertion reports and trace lines on standard
+ * error, as native code: {@link System#setOut} does not capture them. With {@link
+ * #setReportsToLogger(boolean) setReportsToLogger(true)}, or the system property {@code
+ * qel.reports=logger} when the library loads, they go to the {@link System.Logger} named
+ * {@value #LOGGER_NAME} instead, and the library writes nothing to descriptors 1 and 2: error
+ * reports at {@code ERROR} (the message starts with the failing class and method, {@code
+ * ProcessMgt.executeProc: ...}), assertion reports at {@code WARNING}, trace lines at {@code
+ * DEBUG}. {@code System.Logger} is java.util.logging unless a logging framework installs its
+ * own {@code LoggerFinder}. Files win: with {@link #setLogToFile(boolean) log to file} on,
+ * error reports still go to the XML log, and with {@link #setTraceToFile(boolean) trace to
+ * file} on, trace lines to the trace file.
+ *
+ * <p>A report is logged on the thread whose call made it, when that call returns to Java, so
+ * a handler may use the thread's context. A report made on a thread that is not in a call from
+ * Java (a C++ program's own thread using the library) waits and is logged by the next call
+ * from Java on any thread. At most 1024 reports per call and 256 waiting ones are kept; the
+ * next logged report says how many more were lost. A handler that throws is ignored and never
+ * changes the outcome of the call.
+ *
  * <p>A switch belongs to the process, not to a caller: it holds for every user of the native
  * library in this JVM. Every method may be called from any thread.
  */
 public final class NativeSettings {
+  /** Name of the {@link System.Logger} that receives the reports. */
+  public static final String LOGGER_NAME = "com.corvane.qelnative";
+
+  /** System property read when the library loads: {@code logger} routes reports there. */
+  public static final String REPORTS_PROPERTY = "qel.reports";
+
+  /** Where the jar keeps the message files, with their list in {@code files}. */
+  private static final String MESSAGES_DIR = "/com/corvane/core/util/jni/native/Lang/";
+
+  private static final System.Logger.Level[] LEVELS = {
+    System.Logger.Level.ERROR, System.Logger.Level.WARNING, System.Logger.Level.DEBUG
+  };
+
+  private static volatile System.Logger logger;
+
   static {
     NativeLibrary.load();
   }
 
   private NativeSettings() {}
+
+  /**
+   * Sends error reports, assertion reports and trace lines to the {@link System.Logger} named
+   * {@value #LOGGER_NAME} instead of standard output and standard error (see the class
+   * description). Starts on when the system property {@code qel.reports} is {@code logger}
+   * as the library loads, else off.
+   *
+   * @param on whether reports go to the logger
+   */
+  public static void setReportsToLogger(boolean on) {
+    nativeSetReportsToLogger(on);
+  }
+
+  /**
+   * Whether reports go to the logger.
+   *
+   * @return the current setting
+   */
+  public static boolean isReportsToLogger() {
+    return nativeIsReportsToLogger();
+  }
+
+  /** Called by the native library, on the thread whose call made the report. */
+  private static void deliverReport(int kind, String text) {
+    System.Logger l = logger;
+    if (l == null) {
+      l = System.getLogger(LOGGER_NAME);
+      logger = l;
+    }
+    l.log(LEVELS[kind >= 0 && kind < LEVELS.length ? kind : 0], text);
+  }
+
+  /** Settings taken when the library has loaded: the jar's message files, the report route. */
+  static void afterLoad() {
+    try (InputStream index = NativeSettings.class.getResourceAsStream(MESSAGES_DIR + "files")) {
+      if (index != null) {
+        for (String name : new String(index.readAllBytes(), StandardCharsets.UTF_8).split("\n")) {
+          name = name.strip();
+          if (name.isEmpty() || name.contains("/")) {
+            continue;
+          }
+          try (InputStream in = NativeSettings.class.getResourceAsStream(MESSAGES_DIR + name)) {
+            if (in != null) {
+              nativeAddMessageFile(name, in.readAllBytes());
+            }
+          }
+        }
+      }
+    } catch (IOException e) {
+      // The English texts compiled into the library remain.
+    }
+    if ("logger".equals(System.getProperty(REPORTS_PROPERTY))) {
+      setReportsToLogger(true);
+    }
+  }
 
   /**
    * Turns the native library's diagnostic trace on or off. While it is on, trace lines (time
@@ -153,6 +246,12 @@ public final class NativeSettings {
     String root = nativeInstallRoot();
     return root.isEmpty() ? null : root;
   }
+
+  private static native void nativeSetReportsToLogger(boolean on);
+
+  private static native boolean nativeIsReportsToLogger();
+
+  private static native boolean nativeAddMessageFile(String name, byte[] content);
 
   private static native void nativeSetTrace(boolean on);
 

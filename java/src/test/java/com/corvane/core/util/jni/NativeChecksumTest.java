@@ -218,7 +218,7 @@ class NativeChecksumTest {
 
   @Test
   void misuseGivesExceptions() {
-    assertThrows(NullPointerException.class, () -> md5.checksum(null));
+    assertThrows(NullPointerException.class, () -> md5.checksum((String) null));
     assertThrows(NullPointerException.class, () -> md5.update((String) null));
     assertThrows(NullPointerException.class, () -> md5.setSecureKey(null));
     NativeChecksum c = new NativeChecksum();
@@ -227,5 +227,45 @@ class NativeChecksumTest {
     IllegalStateException e = assertThrows(IllegalStateException.class, () -> c.checksum("x"));
     assertTrue(e.getMessage().startsWith("NativeChecksum.checksum"), e.getMessage());
     assertThrows(IllegalStateException.class, () -> c.update(1));
+  }
+
+  @Test
+  void bytesDigestExactlyAsMessageDigest() throws Exception {
+    Random random = new Random(17);
+    List<Integer> sizes = new ArrayList<>(List.of(0, 1, 55, 56, 63, 64, 65, 16383, 16385, 1 << 20));
+    for (int i = 0; i < 20; i++) {
+      sizes.add(random.nextInt(100000));
+    }
+    for (int size : sizes) {
+      byte[] data = new byte[size];
+      random.nextBytes(data);
+      String want = jdkMd5(data);
+      assertEquals(want, md5.checksum(data), "size " + size);
+      // Streamed in uneven pieces, with bytes around the range that must not count.
+      byte[] padded = new byte[size + 7];
+      System.arraycopy(data, 0, padded, 3, size);
+      md5.initUpdate();
+      int cut = size / 3;
+      md5.update(padded, 3, cut).update(padded, 3 + cut, size - cut).endUpdate();
+      assertEquals(want, md5.checksum(), "streamed size " + size);
+    }
+    // Secure mode: key bytes first; the short form as for strings.
+    md5.setSecure(true).setSecureKey("k");
+    assertEquals(jdkMd5("kabc".getBytes(StandardCharsets.US_ASCII)),
+        md5.checksum("abc".getBytes(StandardCharsets.US_ASCII)));
+    md5.setSecure(false);
+    assertEquals("712f904c91", md5.shortChecksum("abc".getBytes(StandardCharsets.US_ASCII)));
+    assertEquals(md5.checksum("abc"), md5.initUpdate().update("ab")
+        .update(new byte[] {'c'}).endUpdate().checksum());
+  }
+
+  @Test
+  void badByteArgumentsThrow() {
+    byte[] b = new byte[4];
+    assertThrows(NullPointerException.class, () -> md5.checksum((byte[]) null));
+    assertThrows(NullPointerException.class, () -> md5.update((byte[]) null));
+    for (int[] range : new int[][] {{-1, 1}, {0, 5}, {4, 1}, {1, -1}, {Integer.MAX_VALUE, 2}}) {
+      assertThrows(IndexOutOfBoundsException.class, () -> md5.update(b, range[0], range[1]));
+    }
   }
 }

@@ -4,11 +4,8 @@ import com.corvane.core.util.jni.NativeChecksum;
 import java.io.FileInputStream;
 import java.io.IOException;
 import java.io.InputStream;
-import java.nio.file.Files;
 import java.nio.file.InvalidPathException;
-import java.nio.file.Path;
 import java.nio.file.Paths;
-import java.nio.file.attribute.BasicFileAttributes;
 import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.Callable;
@@ -23,7 +20,10 @@ import picocli.CommandLine.Spec;
 /** {@code md5}: checksums of texts and files. */
 @Command(name = "md5",
     description = {"MD5 of a text or of a file's bytes: 32 hex digits, or the 10-character"
-        + " short form; keyed with --key (the MD5 of K followed by the data)."})
+        + " short form; keyed with --key (the MD5 of K followed by the data).",
+        "--file digests exactly the file's bytes, as md5sum does. TEXT is digested as Java"
+        + " hands it to native code (modified UTF-8): the same as md5sum of its UTF-8 bytes"
+        + " unless it holds U+0000 or characters above U+FFFF."})
 final class ChecksumCommands implements Callable<Integer> {
   @ParentCommand private Qel qel;
 
@@ -71,32 +71,28 @@ final class ChecksumCommands implements Callable<Integer> {
     return 0;
   }
 
-  // A regular file is fed by its size (and must not grow meanwhile); anything else, and
-  // files that report no size such as those of /proc, are read to their end.
+  // FileInputStream reads pipes and devices as they come; the channel streams of java.nio
+  // ask a pipe for its position and fail.
   private static void feedFile(NativeChecksum md5, String name) {
     try {
       if (name.equals("-")) {
-        StreamDigest.feedToEnd(md5, System.in);
+        feed(md5, System.in);
         return;
       }
-      Path path = Paths.get(name);
-      // FileInputStream reads pipes and devices as they come; the channel streams of
-      // java.nio ask a pipe for its position and fail.
-      try (InputStream in = new FileInputStream(path.toFile())) {
-        BasicFileAttributes attrs = Files.readAttributes(path, BasicFileAttributes.class);
-        if (attrs.isRegularFile() && attrs.size() >= StreamDigest.IN_MEMORY) {
-          StreamDigest.feed(md5, in, attrs.size());
-          if (in.read() >= 0) {
-            throw new IOException("the file grew while it was read");
-          }
-        } else {
-          StreamDigest.feedToEnd(md5, in);
-        }
+      try (InputStream in = new FileInputStream(Paths.get(name).toFile())) {
+        feed(md5, in);
       }
     } catch (InvalidPathException e) {
       throw new Qel.Failure(name + ": not a valid path");
     } catch (IOException e) {
       throw new Qel.Failure((name.equals("-") ? "standard input" : name) + ": " + Reasons.of(e));
+    }
+  }
+
+  private static void feed(NativeChecksum md5, InputStream in) throws IOException {
+    byte[] buf = new byte[1 << 16];
+    for (int n; (n = in.read(buf)) >= 0; ) {
+      md5.update(buf, 0, n);
     }
   }
 }

@@ -23,7 +23,9 @@ final class IdentityCommands {
 
   private IdentityCommands() {}
 
-  @Command(name = "env", description = "Prints an environment variable's value.")
+  @Command(name = "env",
+      description = "Prints an environment variable's value (an empty line when it is set to"
+          + " the empty text); exit code 1 when it is not set.")
   static final class Env implements Callable<Integer> {
     @ParentCommand private Qel qel;
 
@@ -34,7 +36,12 @@ final class IdentityCommands {
     public Integer call() {
       String value = NativeOSEnv.getNativeOSEnv(name);
       if (value == null) {
-        throw new Qel.Failure(name + " is not set");
+        // The library answers null for an empty value too; the tool's own environment (the
+        // process's, as it started) tells the two apart.
+        if (System.getenv(name.replace("%", "")) == null) {
+          throw new Qel.Failure(name + " is not set");
+        }
+        value = "";
       }
       qel.out().println(value);
       return 0;
