@@ -2,17 +2,14 @@ package com.corvane.qel.cli;
 
 import com.corvane.core.util.jni.NativeProcessMgt;
 import java.io.Console;
-import java.io.FileInputStream;
+import java.io.File;
 import java.io.IOException;
-import java.io.InputStream;
-import java.io.InputStreamReader;
 import java.io.PrintStream;
-import java.io.Reader;
-import java.nio.charset.Charset;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.Locale;
+import java.util.Map;
 import java.util.concurrent.Callable;
 import picocli.CommandLine.Command;
 import picocli.CommandLine.ITypeConverter;
@@ -26,12 +23,14 @@ import picocli.CommandLine.TypeConversionException;
 
 /** {@code run}: starts a program through the process manager. */
 @Command(name = "run",
-    description = {"Runs PROGRAM (a path; no shell, no PATH search) and prints its report.",
+    description = {"Runs PROGRAM (a path, or with --path a name looked up along PATH; no shell)"
+            + " and prints its report on standard error.",
         "Exits with its exit code, 101 after the time-out, 255 when it did not start or the"
             + " wait failed, 0 with --detach once it has started. Options end at PROGRAM (or"
             + " at --); everything after it goes to the program unchanged.",
         "--user runs it as that account (root only), the password read without echo from the"
-            + " terminal, or its first line from descriptor N or standard input."})
+            + " terminal, or its first line (at most 4096 bytes; the program reads what follows)"
+            + " from descriptor N or standard input."})
 final class ProcessCommands implements Callable<Integer> {
   /** The tool's exit code when the program did not start or could not be waited for. */
   static final int NOT_RUN_EXIT_CODE = 255;
@@ -112,6 +111,37 @@ final class ProcessCommands implements Callable<Integer> {
       description = "read the password's first line from descriptor N")
   private Integer passwordFd;
 
+  @Option(names = "--env", paramLabel = "NAME=VALUE",
+      description = "set a variable of its environment (repeatable)")
+  private List<String> setVariables = new ArrayList<>();
+
+  @Option(names = "--unset", paramLabel = "NAME",
+      description = "remove a variable from its environment (repeatable)")
+  private List<String> unsetVariables = new ArrayList<>();
+
+  @Option(names = "--clear-env",
+      description = "start from an empty environment (then --unset, then --env)")
+  private boolean clearEnvironment;
+
+  @Option(names = "--path", description = "look PROGRAM up along PATH when it has no slash")
+  private boolean searchPath;
+
+  @Option(names = "--stdin", paramLabel = "FILE", description = "its standard input from FILE")
+  private File stdin;
+
+  @Option(names = "--stdout", paramLabel = "FILE", description = "its standard output to FILE")
+  private File stdout;
+
+  @Option(names = "--stderr", paramLabel = "FILE", description = "its standard error to FILE")
+  private File stderr;
+
+  @Option(names = "--merge-stderr",
+      description = "its standard error where its standard output goes")
+  private boolean mergeStderr;
+
+  @Option(names = "--quiet", description = "print no report")
+  private boolean quiet;
+
   @Parameters(index = "0", paramLabel = "PROGRAM", description = "the program's path")
   private String program;
 
@@ -126,12 +156,7 @@ final class ProcessCommands implements Callable<Integer> {
     PrintStream out = qel.out();
     try (NativeProcessMgt process = new NativeProcessMgt()) {
       if (user != null) {
-        char[] password = readPassword(user, passwordFd != null ? passwordFd : -1);
-        try {
-          process.setUser(user, domain, password);
-        } finally {
-          Arrays.fill(password, '\0');
-        }
+        setUser(process, user, passwordFd);
       }
       process
           .setProcessName(program)
@@ -139,39 +164,102 @@ final class ProcessCommands implements Callable<Integer> {
           .runWithWait(!detach)
           .setTimeLimit(timeout)
           .setWorkingDirectory(cwd)
-          .setNewProcessGroup(newGroup);
+          .setNewProcessGroup(newGroup)
+          .setSearchPath(searchPath)
+          .redirectErrorStream(mergeStderr);
       if (priority != null) {
         process.setPriority(priority);
       }
+      if (stdin != null) {
+        process.redirectInput(ProcessBuilder.Redirect.from(stdin));
+      }
+      if (stdout != null) {
+        process.redirectOutput(ProcessBuilder.Redirect.to(stdout));
+      }
+      if (stderr != null) {
+        process.redirectError(ProcessBuilder.Redirect.to(stderr));
+      }
+      editEnvironment(process);
       out.flush();  // the program writes to the same descriptor
       int result = process.runProcess();
-      out.print(process.report());
       out.flush();
+      if (!quiet) {
+        // Standard error, so that the program's output stays its own.
+        System.err.print(process.report());
+        System.err.flush();
+      }
       return result == -1 ? NOT_RUN_EXIT_CODE : result;
     }
   }
 
+  private void editEnvironment(NativeProcessMgt process) {
+    if (!clearEnvironment && unsetVariables.isEmpty() && setVariables.isEmpty()) {
+      return;
+    }
+    Map<String, String> env = process.environment();
+    if (clearEnvironment) {
+      env.clear();
+    }
+    for (String name : unsetVariables) {
+      env.remove(name);
+    }
+    for (String assignment : setVariables) {
+      int eq = assignment.indexOf('=');
+      if (eq <= 0 || assignment.indexOf('\0') >= 0) {
+        throw new ParameterException(
+            spec.commandLine(), "--env takes NAME=VALUE: '" + assignment + "'");
+      }
+      env.put(assignment.substring(0, eq), assignment.substring(eq + 1));
+    }
+  }
+
+  /** System property in which bin/qel names the descriptors its caller gave it ("0,1,2"). */
+  static final String CALLER_DESCRIPTORS = "qel.callerDescriptors";
+
   /**
-   * The password: from descriptor fd when given, else from the terminal without echo, else the
-   * first line of standard input.
+   * Sets the account, its password from the terminal without echo, else from descriptor fd
+   * (standard input without --password-fd): its first line only, read by the library so that
+   * the program gets the rest. A terminal line is bounded by the terminal itself.
    */
-  private char[] readPassword(String user, int fd) {
-    Console console = terminal();
-    if (fd < 0 && console != null) {
+  private void setUser(NativeProcessMgt process, String user, Integer passwordFd) {
+    Console console = passwordFd == null ? terminal() : null;
+    if (console != null) {
       char[] password = console.readPassword("Password for %s: ", user);
-      return password != null ? password : new char[0];
+      if (password == null) {
+        password = new char[0];
+      }
+      try {
+        process.setUser(user, domain, password);
+      } finally {
+        Arrays.fill(password, '\0');
+      }
+      return;
+    }
+    int fd = passwordFd != null ? passwordFd : 0;
+    if (!openInCaller(fd)) {
+      throw new ParameterException(spec.commandLine(), "descriptor " + fd + " is not open");
     }
     try {
-      if (fd < 0) {
-        return firstLine(System.in);
-      }
-      try (InputStream in = new FileInputStream("/dev/fd/" + fd)) {
-        return firstLine(in);
-      }
-    } catch (IOException e) {
-      throw new ParameterException(spec.commandLine(),
-          "cannot read the password: " + Reasons.of(e));
+      process.setUserWithPasswordFrom(user, domain, fd);
+    } catch (IllegalArgumentException | IOException e) {
+      throw new ParameterException(spec.commandLine(), e.getMessage());
     }
+  }
+
+  // Whether the caller gave this command descriptor fd. Only bin/qel can tell (the JVM opens
+  // files of its own at free numbers before any code of ours runs); started otherwise, every
+  // descriptor open now counts.
+  private static boolean openInCaller(int fd) {
+    String list = System.getProperty(CALLER_DESCRIPTORS);
+    if (list == null) {
+      return true;
+    }
+    for (String entry : list.split(",", -1)) {
+      if (entry.equals(Integer.toString(fd))) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // The console when standard input and output are a terminal. From JDK 22 on System.console()
@@ -188,26 +276,5 @@ final class ProcessCommands implements Callable<Integer> {
     } catch (ReflectiveOperationException e) {
       return console;  // before JDK 22: a console means a terminal
     }
-  }
-
-  // Reads up to the first line end into a char array, leaving no String behind.
-  private static char[] firstLine(InputStream in) throws IOException {
-    Reader reader = new InputStreamReader(in, Charset.defaultCharset());
-    char[] buf = new char[64];
-    int n = 0;
-    for (int c = reader.read(); c >= 0 && c != '\n'; c = reader.read()) {
-      if (n == buf.length) {
-        char[] bigger = Arrays.copyOf(buf, n * 2);
-        Arrays.fill(buf, '\0');
-        buf = bigger;
-      }
-      buf[n++] = (char) c;
-    }
-    if (n > 0 && buf[n - 1] == '\r') {
-      n--;
-    }
-    char[] password = Arrays.copyOf(buf, n);
-    Arrays.fill(buf, '\0');
-    return password;
   }
 }
