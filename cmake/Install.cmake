@@ -6,6 +6,8 @@
 #   <libdir>/cmake/qelNative/*.cmake                       component dev
 #   <datadir>/qelnative/Lang/*.properties,
 #   <sysconfdir>/pam.d/qelnative                           component common
+#   <datadir>/maven-repo/com/corvane/qelnative/<version>/
+#       qelnative-<version>{.jar,.pom,-sources.jar,-javadoc.jar}   component java
 #   <bindir>/qel, <datadir>/qel/qel-tool.jar, <libexecdir>/qel/qel-paths,
 #   <mandir>/man1/qel.1.gz,
 #   <datadir>/bash-completion/completions/qel            component tool
@@ -33,11 +35,6 @@ if(TARGET qelNative)
   # <libdir>/jni on Debian: a link there to the shared library (a copy where
   # the library has no version).
   get_target_property(_soversion qelNative SOVERSION)
-  if(NOT WIN32 AND NOT APPLE AND "${_soversion}" MATCHES "NOTFOUND|^$")
-    # C++ programs link the versioned name (libqelNative.so.0).
-    set_target_properties(qelNative PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION 0)
-    set(_soversion 0)
-  endif()
   if(NOT WIN32 AND NOT "${_soversion}" MATCHES "NOTFOUND|^$")
     set(_jni_link ${PROJECT_BINARY_DIR}/install/jni/libqelNative.so)
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/install/jni)
@@ -104,6 +101,25 @@ archive_dir=${_archive_dir}
                  ${PROJECT_SOURCE_DIR}/bin/qel)
     install(PROGRAMS ${PROJECT_BINARY_DIR}/install/qel DESTINATION ${CMAKE_INSTALL_BINDIR}
             COMPONENT tool)
+  endif()
+
+  # The jar as a Maven artifact, in the repository layout Debian keeps under
+  # /usr/share/maven-repo (scripts/install-maven.sh copies the same files into
+  # a user's ~/.m2).
+  if(QEL_BUILD_JAVA AND DEFINED QEL_POM)
+    set(_m2_dir ${CMAKE_INSTALL_DATADIR}/maven-repo/com/corvane/qelnative/${PROJECT_VERSION})
+    set(_m2_name qelnative-${PROJECT_VERSION})
+    # The jar itself is a link to the one in <datadir>/java, as Debian links them.
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/install/m2)
+    file(CREATE_LINK ../../../../../java/qel-${PROJECT_VERSION}.jar
+         ${PROJECT_BINARY_DIR}/install/m2/${_m2_name}.jar SYMBOLIC)
+    install(FILES ${PROJECT_BINARY_DIR}/install/m2/${_m2_name}.jar DESTINATION ${_m2_dir}
+            COMPONENT java)
+    install(FILES ${QEL_POM} DESTINATION ${_m2_dir} RENAME ${_m2_name}.pom COMPONENT java)
+    install(FILES ${QEL_SOURCES_JAR} DESTINATION ${_m2_dir} RENAME ${_m2_name}-sources.jar
+            COMPONENT java)
+    install(FILES ${QEL_JAVADOC_JAR} DESTINATION ${_m2_dir} RENAME ${_m2_name}-javadoc.jar
+            COMPONENT java)
   endif()
 
   install(EXPORT qelNativeTargets
