@@ -47,12 +47,23 @@ cp "$jar" "$work/qel.jar"
 javac --release 11 -d "$work/classes" -cp "$jar" \
   "$here/tests/maven-consumer/src/main/java/consumer/Smoke.java"
 
+# PAM is hidden for the run, as in a slim container without it: the library
+# still loads, and only a logon fails, naming the reason.
+pam=$(cd "$root" && ls lib/x86_64-linux-gnu/libpam.so.0 usr/lib/x86_64-linux-gnu/libpam.so.0 2>/dev/null | head -1)
 mounted=
-cleanup() { [ -z "$mounted" ] || umount "$root/proc"; rm -rf "$work"; }
+cleanup() {
+  [ -z "$mounted" ] || umount "$root/proc"
+  [ -z "$pam" ] || [ ! -e "$root/$pam.hidden" ] || mv "$root/$pam.hidden" "$root/$pam"
+  rm -rf "$work"
+}
 trap cleanup EXIT
 mount -t proc proc "$root/proc"
 mounted=1
+[ -z "$pam" ] || mv "$root/$pam" "$root/$pam.hidden"
 echo "debian11-check: $(chroot "$root" sh -c '. /etc/os-release; echo "$PRETTY_NAME"'), $(chroot "$root" ldd --version | head -1)"
 chroot "$root" env -i PATH=/usr/bin:/bin HOME=/tmp LC_ALL=C.UTF-8 QEL_SMOKE=smoke \
-  java -Xcheck:jni -cp /qel-check/qel.jar:/qel-check/classes consumer.Smoke
+  java -Xcheck:jni -cp /qel-check/qel.jar:/qel-check/classes consumer.Smoke --logon-without-pam |
+  tee "$build/debian11-run.log"
+grep -q "PAM cannot be loaded: libpam.so.0" "$build/debian11-run.log" ||
+  { echo "debian11-check: the failed logon does not name the missing libpam.so.0" >&2; exit 1; }
 echo "debian11-check: OK"
