@@ -1,0 +1,828 @@
+#include "foundation/old/OldMString.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <ostream>
+#include <utility>
+
+#include "platform/Mbcs.h"
+
+// Sizing rule used throughout: blocks are sized by byteLength (the bytes of
+// complete characters), except that a text ending in an incomplete multibyte
+// sequence still needs all its bytes; since byteLength never exceeds strlen,
+// the room a text gets is simply its strlen.
+//
+// Every edit that needs memory builds its new text in a fresh block held by a
+// unique_ptr and swaps it in only when complete, so an allocation failure
+// leaves the object as it was.
+
+namespace {
+
+using Block = std::unique_ptr<char[]>;
+
+// A capacity must fit an int; a text that would not is treated as memory
+// that cannot be had.
+int checkedCapacity(std::int64_t n) {
+  if (n > INT_MAX) {
+    throw std::bad_alloc();
+  }
+  return n < 0 ? 0 : static_cast<int>(n);
+}
+
+// Zero-filled block for cap bytes of text and the terminator.
+Block newBlock(int cap) { return Block(new char[static_cast<std::size_t>(cap) + 1]()); }
+
+std::size_t textBytes(const char* s) { return s == nullptr ? 0 : std::strlen(s); }
+
+// Byte offset of character index pos (pos <= 0 gives 0); the terminator's
+// offset when the text has fewer characters. One walk over the first pos
+// characters (a bounded byte scan in a single-byte locale).
+std::size_t offsetOf(const char* s, std::int64_t pos) {
+  if (pos <= 0) {
+    return 0;
+  }
+  if (qel::port::singleByteLocale()) {
+    return strnlen(s, static_cast<std::size_t>(pos));
+  }
+  const char* p = s;
+  for (std::int64_t i = 0; i < pos && *p != '\0'; ++i) {
+    p = qel::port::nextChar(p);
+  }
+  return static_cast<std::size_t>(p - s);
+}
+
+// The byte occurrences of a pattern in a NUL-terminated text, left to right,
+// in one pass (Knuth-Morris-Pratt): no text byte is compared more than a
+// bounded number of times, amortised, so a whole search costs time linear in
+// text plus pattern whatever either holds. Between partial matches the scan
+// skips ahead with strchr to the next copy of the first pattern byte.
+class BytePattern {
+ public:
+  // pattern: m >= 1 bytes, none of them NUL; it must outlive the object and
+  // may lie inside the text searched.
+  BytePattern(const char* pattern, std::size_t m) : p_(pattern), m_(m) {
+    std::size_t* f = inline_;
+    if (m > kInline) {
+      heap_ = std::make_unique<std::size_t[]>(m);
+      f = heap_.get();
+    }
+    // f[i]: length of the longest proper prefix of p[0..i] that is also a
+    // suffix of it.
+    f[0] = 0;
+    for (std::size_t i = 1, k = 0; i < m; ++i) {
+      while (k > 0 && p_[i] != p_[k]) {
+        k = f[k - 1];
+      }
+      if (p_[i] == p_[k]) {
+        ++k;
+      }
+      f[i] = k;
+    }
+    fail_ = f;
+  }
+  BytePattern(const BytePattern&) = delete;
+  BytePattern& operator=(const BytePattern&) = delete;
+
+  // The start of the next occurrence, scanning on from *at; *at is then just
+  // past it. Null at the terminator (*at is then left as it was). The scan
+  // keeps its partial match, so overlapping occurrences are found too unless
+  // restart() is called.
+  const char* next(const char*& at) {
+    const char* q = at;
+    for (;;) {
+      if (k_ == 0) {
+        q = std::strchr(q, p_[0]);
+        if (q == nullptr) {
+          return nullptr;
+        }
+        k_ = 1;
+        ++q;
+      } else {
+        const char c = *q;
+        if (c == '\0') {
+          return nullptr;
+        }
+        while (k_ > 0 && p_[k_] != c) {
+          k_ = fail_[k_ - 1];
+        }
+        if (p_[k_] == c) {
+          ++k_;
+        }
+        ++q;
+      }
+      if (k_ == m_) {
+        k_ = fail_[m_ - 1];
+        at = q;
+        return q - m_;
+      }
+    }
+  }
+
+  // Forgets the partial match: the next occurrence starts at or after the
+  // scan position.
+  void restart() { k_ = 0; }
+
+ private:
+  static constexpr std::size_t kInline = 32;
+  const char* p_;
+  std::size_t m_;
+  std::size_t k_ = 0;  // bytes of the pattern matched so far
+  std::size_t inline_[kInline];
+  std::unique_ptr<std::size_t[]> heap_;
+  const std::size_t* fail_ = nullptr;
+};
+
+// The character starts of a text, met in increasing order: tells whether a
+// byte position starts a character and which index it has, walking every
+// character once over all questions together. In a single-byte locale every
+// byte is a character and nothing is walked.
+class CharWalk {
+ public:
+  // start is a character start with index `index`.
+  CharWalk(const char* start, int index)
+      : at_(start), index_(index), single_(qel::port::singleByteLocale()) {}
+
+  // p must not lie before the position of an earlier question and must lie
+  // before the terminator.
+  bool startsAt(const char* p) {
+    if (single_) {
+      index_ += static_cast<int>(p - at_);
+      at_ = p;
+      return true;
+    }
+    while (at_ < p) {
+      at_ = qel::port::nextChar(at_);
+      ++index_;
+    }
+    return at_ == p;
+  }
+
+  // The index of the character start last confirmed by startsAt().
+  int index() const { return index_; }
+
+  // Walks on from p as from a character start (the text after a replaced
+  // match is read afresh from its end). Indexes are not kept from here on.
+  void restartAt(const char* p) { at_ = p; }
+
+ private:
+  const char* at_;
+  int index_;
+  bool single_;
+};
+
+// Calls onMatch(start) for each occurrence of the m-byte pattern that starts
+// a character, left to right and without overlap (the text after a match is
+// walked from the match's end), and returns how many there were.
+template <class OnMatch>
+int forEachMatch(const char* text, const char* pattern, std::size_t m, OnMatch&& onMatch) {
+  BytePattern scan(pattern, m);
+  CharWalk walk(text, 0);
+  const char* at = text;
+  int count = 0;
+  for (const char* hit = scan.next(at); hit != nullptr; hit = scan.next(at)) {
+    if (!walk.startsAt(hit)) {
+      continue;
+    }
+    onMatch(hit);
+    ++count;
+    scan.restart();
+    walk.restartAt(at);
+  }
+  return count;
+}
+
+// Number of characters of s, walked as positions are.
+int charCount(const char* s) {
+  if (s != nullptr && qel::port::singleByteLocale()) {
+    return static_cast<int>(std::strlen(s));
+  }
+  int n = 0;
+  for (const char* p = s; p != nullptr && *p != '\0'; p = qel::port::nextChar(p)) {
+    ++n;
+  }
+  return n;
+}
+
+// Capacity an assignment of n bytes leaves: the block is kept when it is not
+// the empty one and can hold the text, otherwise an exact one replaces it.
+int assignedCapacity(int cap, std::size_t n) {
+  return cap != 0 && static_cast<std::size_t>(cap) >= n ? cap : checkedCapacity(n);
+}
+
+// Replaces bytes [a, b) of text by n bytes of ins and leaves a block of
+// newCap bytes of room (newCap must hold the result). text may be null (no
+// block: the empty text, a == b == 0); ins may point into text.
+void splice(char*& text, int& capacity, std::size_t a, std::size_t b, const char* ins,
+            std::size_t n, int newCap) {
+  const std::size_t len = textBytes(text);
+  const std::size_t newLen = len - (b - a) + n;
+  const bool keepBlock = text != nullptr && newCap == capacity;
+  Block fresh = newBlock(keepBlock ? checkedCapacity(newLen) : newCap);
+  char* out = fresh.get();
+  if (a > 0) {
+    std::memcpy(out, text, a);
+  }
+  if (n > 0) {
+    std::memcpy(out + a, ins, n);
+  }
+  if (len > b) {
+    std::memcpy(out + a + n, text + b, len - b);
+  }
+  if (keepBlock) {
+    std::memcpy(text, out, newLen + 1);
+    return;
+  }
+  delete[] text;
+  text = fresh.release();
+  capacity = newCap;
+}
+
+}  // namespace
+
+// --- Construction -------------------------------------------------------------
+
+OldMString::OldMString() : text_(new char[1]()), capacity_(0) {}
+
+OldMString::OldMString(const char* s) : text_(nullptr), capacity_(0) {
+  const int cap = checkedCapacity(static_cast<std::int64_t>(textBytes(s)));
+  Block b = newBlock(cap);
+  if (cap > 0) {
+    std::memcpy(b.get(), s, static_cast<std::size_t>(cap));
+  }
+  text_ = b.release();
+  capacity_ = cap;
+}
+
+OldMString::OldMString(const OldMString& other) : OldMString(other.text_) {}
+
+OldMString::OldMString(char c, int n) : text_(nullptr), capacity_(0) {
+  // A non-NUL byte is one character wide here; a lone lead byte of a
+  // multibyte code page is incomplete, but its byte still needs room.
+  const int width = c == '\0' ? 0 : 1;
+  const int cap = n > 0 ? checkedCapacity(static_cast<std::int64_t>(n) * width) : 0;
+  Block b = newBlock(cap);
+  std::memset(b.get(), c, static_cast<std::size_t>(cap));
+  text_ = b.release();
+  capacity_ = cap;
+}
+
+OldMString::OldMString(int cap, const char* s, std::size_t n) : text_(nullptr), capacity_(0) {
+  Block b = newBlock(cap);
+  if (n > 0) {
+    std::memcpy(b.get(), s, n);
+  }
+  text_ = b.release();
+  capacity_ = cap;
+}
+
+OldMString::~OldMString() { delete[] text_; }
+
+void OldMString::regrow(int cap) {
+  Block b = newBlock(cap);
+  if (text_ != nullptr) {
+    std::memcpy(b.get(), text_, std::strlen(text_));
+  }
+  delete[] text_;
+  text_ = b.release();
+  capacity_ = cap;
+}
+
+// --- Access and measurement -----------------------------------------------------
+
+int OldMString::length() const { return text_ == nullptr ? 0 : static_cast<int>(std::strlen(text_)); }
+
+int OldMString::byteLength() const { return byteLength(text_); }
+
+int OldMString::byteLength(const char* s) {
+  return s == nullptr ? 0 : static_cast<int>(qel::port::bytesInChars(s, std::strlen(s)));
+}
+
+int OldMString::isEmpty() const { return text_ == nullptr || *text_ == '\0' ? 1 : 0; }
+
+const char* OldMString::cStr() const { return text_; }
+
+int OldMString::capacity() const { return capacity_; }
+
+char OldMString::charAt(int i) const {
+  if (text_ == nullptr || i < 0) {
+    return '\0';
+  }
+  return text_[offsetOf(text_, i)];
+}
+
+char OldMString::operator[](int i) const { return charAt(i); }
+
+int OldMString::hashValue() const {
+  std::uint32_t h = 0;
+  for (const char* p = text_; p != nullptr && *p != '\0'; ++p) {
+    // Bytes enter sign-extended; the arithmetic wraps modulo 2^32.
+    const auto b =
+        static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(*p)));
+    h = (h % 8388593U) * 256U + b;
+  }
+  return static_cast<int>(h & 0x7FFFFFFFU);
+}
+
+// --- Whole-value operations -------------------------------------------------------
+
+OldMString& OldMString::operator=(const OldMString& s) {
+  if (this != &s) {
+    *this = s.text_;
+  }
+  return *this;
+}
+
+OldMString& OldMString::operator=(const char* s) {
+  const char* src = s == nullptr ? "" : s;
+  const std::size_t n = std::strlen(src);
+  if (text_ != nullptr && capacity_ != 0 && static_cast<std::size_t>(capacity_) >= n) {
+    // src may lie inside the block (s = s.cStr() + k).
+    std::memmove(text_, src, n);
+    text_[n] = '\0';
+    return *this;
+  }
+  splice(text_, capacity_, 0, textBytes(text_), src, n, checkedCapacity(n));
+  return *this;
+}
+
+OldMString& OldMString::append(const char* s) {
+  if (s == nullptr) {
+    return *this;
+  }
+  const std::size_t len = textBytes(text_);
+  const std::size_t n = std::strlen(s);
+  const int need = checkedCapacity(static_cast<std::int64_t>(len + n));
+  if (text_ == nullptr || capacity_ < need) {
+    splice(text_, capacity_, len, len, s, n, need);
+  } else {
+    std::memmove(text_ + len, s, n);  // s may be the text itself
+    text_[len + n] = '\0';
+  }
+  return *this;
+}
+
+OldMString& OldMString::append(char c) {
+  const char one[2] = {c, '\0'};
+  return append(one);
+}
+
+OldMString& OldMString::operator+=(const char* s) { return append(s); }
+
+OldMString& OldMString::operator+=(char c) { return append(c); }
+
+OldMString& OldMString::prepend(const char* s) {
+  if (s == nullptr) {
+    return *this;
+  }
+  const std::size_t n = std::strlen(s);
+  const std::size_t len = textBytes(text_);
+  splice(text_, capacity_, 0, 0, s, n, assignedCapacity(capacity_, len + n));
+  return *this;
+}
+
+OldMString& OldMString::prepend(char c) {
+  const char one[2] = {c, '\0'};
+  return prepend(one);
+}
+
+OldMString& OldMString::clear() {
+  if (text_ != nullptr) {
+    *text_ = '\0';
+  }
+  return *this;
+}
+
+OldMString& OldMString::reserve(int n) {
+  if (text_ == nullptr) {
+    regrow(std::max(n, 0));
+  } else if (capacity_ < n) {
+    regrow(n);
+  }
+  return *this;
+}
+
+OldMString& OldMString::compact() {
+  if (text_ == nullptr) {
+    return *this;
+  }
+  const int len = length();
+  if (len == 0) {
+    delete[] text_;
+    text_ = nullptr;
+    capacity_ = 0;
+  } else if (capacity_ != len) {
+    regrow(len);
+  }
+  return *this;
+}
+
+OldMString& OldMString::toLower() {
+  if (text_ == nullptr || *text_ == '\0') {
+    return *this;
+  }
+  const int n = length();
+  // A lower-case character takes at most twice the bytes of its source.
+  const int cap =
+      checkedCapacity(std::max<std::int64_t>(capacity_, 2 * static_cast<std::int64_t>(n)));
+  Block b = newBlock(cap);
+  const char* src = text_;
+  char* dst = b.get();
+  for (int i = 0; i < n && *src != '\0'; ++i) {
+    dst += qel::port::toLowerChar(src, dst);
+    src = qel::port::nextChar(src);
+  }
+  delete[] text_;
+  text_ = b.release();
+  capacity_ = cap;
+  return *this;
+}
+
+namespace {
+
+bool isLeadingTrim(char c) {
+  return qel::port::isSpace(static_cast<signed char>(c)) || c == '\n' || c == '\r';
+}
+
+}  // namespace
+
+OldMString& OldMString::trimLeft() {
+  if (text_ == nullptr) {
+    return *this;
+  }
+  const char* p = text_;
+  if (qel::port::singleByteLocale()) {
+    while (*p != '\0' && isLeadingTrim(*p)) {
+      ++p;
+    }
+  } else {
+    while (*p != '\0' && isLeadingTrim(*p)) {
+      p = qel::port::nextChar(p);
+    }
+  }
+  if (p != text_) {
+    std::memmove(text_, p, std::strlen(p) + 1);
+  }
+  return *this;
+}
+
+OldMString& OldMString::trimRight() {
+  if (text_ == nullptr || *text_ == '\0') {
+    return *this;
+  }
+  std::size_t keep = 0;  // bytes up to the end of the last character kept
+  if (qel::port::singleByteLocale()) {
+    keep = std::strlen(text_);
+    while (keep > 0 && isLeadingTrim(text_[keep - 1])) {
+      --keep;
+    }
+  } else {
+    // Forward, once: stepping back from the end is a walk from the start per
+    // character in encodings that cannot be read backwards.
+    for (const char* p = text_; *p != '\0';) {
+      const char* next = qel::port::nextChar(p);
+      if (!isLeadingTrim(*p)) {
+        keep = static_cast<std::size_t>(next - text_);
+      }
+      p = next;
+    }
+  }
+  text_[keep] = '\0';
+  return *this;
+}
+
+OldMString& OldMString::reverse() {
+  if (text_ == nullptr) {
+    return *this = "";  // as an assignment of the (empty) result: a block again
+  }
+  // In place: each multibyte character's bytes are reversed first, so that
+  // the reversal of the whole text puts them back in order. Each character is
+  // measured before its bytes are touched, and only bytes ahead of it are
+  // read, so the walk sees the text as it was.
+  if (!qel::port::singleByteLocale()) {
+    for (char* p = text_; *p != '\0';) {
+      const int w = qel::port::charWidth(p);
+      std::reverse(p, p + w);
+      p += w;
+    }
+  }
+  std::reverse(text_, text_ + std::strlen(text_));
+  return *this;
+}
+
+// --- Positional editing -------------------------------------------------------------
+
+OldMString& OldMString::insert(int pos, const char* s) {
+  if (s == nullptr || pos < 0) {
+    return *this;
+  }
+  if (pos == 0) {
+    return prepend(s);
+  }
+  const int len = length();
+  if (pos >= len) {
+    return append(s);
+  }
+  const std::size_t n = std::strlen(s);
+  const std::size_t at = offsetOf(text_, pos);
+  int cap = capacity_;
+  if (static_cast<std::int64_t>(cap) <
+      static_cast<std::int64_t>(n) + 2 * static_cast<std::int64_t>(len)) {
+    cap = checkedCapacity(static_cast<std::int64_t>(n) + cap);
+  }
+  splice(text_, capacity_, at, at, s, n, cap);
+  return *this;
+}
+
+OldMString& OldMString::insert(int pos, char c) {
+  const char one[2] = {c, '\0'};
+  return insert(pos, one);
+}
+
+OldMString& OldMString::erase(int start, int count) {
+  // A negative count removes nothing; a negative start clips the range to
+  // the beginning of the text.
+  if (text_ == nullptr || count <= 0) {
+    return *this;
+  }
+  const std::size_t len = std::strlen(text_);
+  if (start >= static_cast<int>(len)) {
+    return *this;
+  }
+  const std::int64_t end = static_cast<std::int64_t>(start) + count;
+  const std::size_t a = offsetOf(text_, start);
+  // The end is walked on from the start, not again from the front.
+  const std::size_t b = end < static_cast<std::int64_t>(len)
+                            ? a + offsetOf(text_ + a, end - std::max(start, 0))
+                            : len;
+  if (b > a) {
+    std::memmove(text_ + a, text_ + b, len - b + 1);
+  }
+  return *this;
+}
+
+OldMString& OldMString::setCharAt(char c, int i) {
+  if (text_ == nullptr || i < 0) {
+    return *this;
+  }
+  const std::size_t at = offsetOf(text_, i);
+  if (text_[at] == '\0') {
+    return *this;  // no character at i
+  }
+  // One splice with the capacity erase(i, 1) followed by insert(i, c) would
+  // leave: erase keeps the block; the insert prepends, appends or grows.
+  const auto width = static_cast<std::size_t>(qel::port::charWidth(text_ + at));
+  const std::size_t n = c == '\0' ? 0 : 1;
+  const std::int64_t lenAfterErase = static_cast<std::int64_t>(std::strlen(text_) - width);
+  int cap = capacity_;
+  if (i != 0 && i < lenAfterErase && cap < static_cast<std::int64_t>(n) + 2 * lenAfterErase) {
+    cap = checkedCapacity(static_cast<std::int64_t>(n) + cap);
+  }
+  splice(text_, capacity_, at, at + width, &c, n, cap);
+  return *this;
+}
+
+// The character edits below rewrite the text in place in one pass: a
+// character is replaced by at most one byte, so the writer never overtakes
+// the reader, and the reader only looks at bytes ahead of it. Characters are
+// those of the text before the call.
+int OldMString::removeAll(char c) { return replaceAll(c, '\0'); }
+
+int OldMString::replaceAll(char from, char to) {
+  if (from == to || from == '\0' || text_ == nullptr) {
+    return 0;
+  }
+  int count = 0;
+  char* out = text_;
+  const char* p = text_;
+  if (qel::port::singleByteLocale()) {
+    for (; *p != '\0'; ++p) {
+      if (*p != from) {
+        *out++ = *p;
+      } else {
+        ++count;
+        if (to != '\0') {
+          *out++ = to;
+        }
+      }
+    }
+  } else {
+    while (*p != '\0') {
+      const auto w = static_cast<std::size_t>(qel::port::charWidth(p));
+      if (*p != from) {
+        std::memmove(out, p, w);
+        out += w;
+      } else {
+        ++count;
+        if (to != '\0') {
+          *out++ = to;
+        }
+      }
+      p += w;
+    }
+  }
+  *out = '\0';
+  return count;
+}
+
+int OldMString::replaceAll(const char* from, const char* to) {
+  // An empty search text would match everywhere without consuming anything.
+  if (from == nullptr || *from == '\0' || text_ == nullptr) {
+    return 0;
+  }
+  if (to != nullptr && std::strcmp(from, to) == 0) {
+    return 0;
+  }
+  const std::size_t fromBytes = std::strlen(from);
+  const std::size_t toBytes = textBytes(to);
+  // Two passes over the text: count, then build the result in one block of
+  // the final size. from and to may lie inside the old block, which stays
+  // untouched until the new one is complete.
+  const int count = forEachMatch(text_, from, fromBytes, [](const char*) {});
+  if (count == 0) {
+    return 0;
+  }
+  const std::size_t len = std::strlen(text_);
+  const std::int64_t newLen =
+      static_cast<std::int64_t>(len) +
+      static_cast<std::int64_t>(count) *
+          (static_cast<std::int64_t>(toBytes) - static_cast<std::int64_t>(fromBytes));
+  const int cap = checkedCapacity(std::max<std::int64_t>(capacity_, newLen));
+  Block fresh = newBlock(cap);
+  char* out = fresh.get();
+  const char* copied = text_;  // end of the text already written
+  forEachMatch(text_, from, fromBytes, [&](const char* hit) {
+    const auto keep = static_cast<std::size_t>(hit - copied);
+    std::memcpy(out, copied, keep);
+    out += keep;
+    if (toBytes > 0) {
+      std::memcpy(out, to, toBytes);
+      out += toBytes;
+    }
+    copied = hit + fromBytes;
+  });
+  std::memcpy(out, copied, len - static_cast<std::size_t>(copied - text_));
+  delete[] text_;
+  text_ = fresh.release();
+  capacity_ = cap;
+  return count;
+}
+
+// --- Extraction -----------------------------------------------------------------------
+
+OldMString OldMString::substring(int start, int count) const {
+  if (text_ == nullptr || start < 0 || count < 0) {
+    return OldMString();
+  }
+  const char* from = text_ + offsetOf(text_, start);
+  if (*from == '\0') {
+    return OldMString();
+  }
+  // Whole characters are copied: count characters, or all to the end.
+  std::size_t n = 0;
+  std::int64_t chars = 0;  // characters copied
+  if (count == 0) {
+    n = std::strlen(from);
+  } else if (qel::port::singleByteLocale()) {
+    n = strnlen(from, static_cast<std::size_t>(count));
+    chars = static_cast<std::int64_t>(n);
+  } else {
+    const char* p = from;
+    for (; chars < count && *p != '\0'; ++chars) {
+      p = qel::port::nextChar(p);
+    }
+    n = static_cast<std::size_t>(p - from);
+  }
+  // The copy has room for its characters as double-byte ones, never less
+  // than the bytes it receives; count 0 sizes it exactly. A count beyond the
+  // end of the text reserves nothing for characters that are not there.
+  const std::int64_t room = std::min<std::int64_t>(2 * chars, INT_MAX);
+  const std::int64_t cap = std::max<std::int64_t>(room, static_cast<std::int64_t>(n));
+  return OldMString(checkedCapacity(cap), from, n);
+}
+
+OldMString OldMString::left(int n) const {
+  if (n == 0) {
+    return OldMString();
+  }
+  return substring(0, n);
+}
+
+OldMString OldMString::right(int n) const {
+  // Counted in characters, so that the last n characters come back whatever
+  // their widths.
+  if (n <= 0) {
+    return OldMString();
+  }
+  return substring(std::max(charCount(text_) - n, 0), 0);
+}
+
+// --- Search and comparison ----------------------------------------------------------
+
+int OldMString::find(const char* s, int from) const {
+  if (s == nullptr || text_ == nullptr) {
+    return -1;
+  }
+  const int start = std::max(from, 0);
+  const char* p = text_ + offsetOf(text_, start);
+  if (*p == '\0') {
+    return -1;
+  }
+  const std::size_t n = std::strlen(s);
+  if (n == 0) {
+    return start;
+  }
+  BytePattern scan(s, n);
+  CharWalk walk(p, start);
+  const char* at = p;
+  for (const char* hit = scan.next(at); hit != nullptr; hit = scan.next(at)) {
+    if (walk.startsAt(hit)) {
+      return walk.index();
+    }
+  }
+  return -1;
+}
+
+int OldMString::find(char c, int from) const {
+  if (text_ == nullptr || c == '\0') {
+    return -1;
+  }
+  const int start = std::max(from, 0);
+  const char* p = text_ + offsetOf(text_, start);
+  if (qel::port::singleByteLocale()) {
+    const char* hit = std::strchr(p, c);
+    return hit == nullptr ? -1 : start + static_cast<int>(hit - p);
+  }
+  // The first byte of each character is compared.
+  for (int i = start; *p != '\0'; p = qel::port::nextChar(p), ++i) {
+    if (*p == c) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+int OldMString::compare(const char* s) const {
+  if (text_ == nullptr || s == nullptr) {
+    return -2;
+  }
+  return qel::port::collate(text_, s);
+}
+
+int OldMString::compareNoCase(const char* s) const {
+  OldMString a(*this);
+  OldMString b(s);
+  a.toLower();
+  b.toLower();
+  return a.compare(b.cStr());
+}
+
+// --- Non-member operators ---------------------------------------------------------------
+
+int operator==(const OldMString& a, const char* b) {
+  return a.cStr() != nullptr && b != nullptr && qel::port::compareBytes(a.cStr(), b) == 0 ? 1 : 0;
+}
+
+int operator==(const OldMString& a, const OldMString& b) { return a == b.cStr(); }
+
+int operator!=(const OldMString& a, const char* b) { return (a == b) != 0 ? 0 : 1; }
+
+OldMString operator+(const OldMString& a, const char* b) {
+  OldMString r(a);
+  r.append(b);
+  return r;
+}
+
+OldMString operator+(const OldMString& a, const OldMString& b) {
+  OldMString r(a);
+  r.append(b.cStr());
+  return r;
+}
+
+OldMString operator+(const char* a, const OldMString& b) {
+  OldMString r(a);
+  r.append(b.cStr());
+  return r;
+}
+
+OldMString operator+(const OldMString& a, char b) {
+  OldMString r(a);
+  r.append(b);
+  return r;
+}
+
+OldMString operator+(char a, const OldMString& b) {
+  OldMString r(a, 1);
+  r.append(b.cStr());
+  return r;
+}
+
+std::ostream& operator<<(std::ostream& os, const OldMString& s) {
+  if (s.cStr() != nullptr) {
+    os << s.cStr();
+  }
+  return os;
+}
