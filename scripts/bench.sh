@@ -26,6 +26,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 GOALS='
 checksum("abc") vs MessageDigest + hex | java/qel_checksum/3B | java/jdk_md5_hex/3B | <= 1.2
+checksum(byte[]) vs MessageDigest.digest, 1 MiB | java/qel_checksum_bytes/1MiB | java/jdk_md5_bytes/1MiB | -
 ZKID.getOne() vs UUID.randomUUID().toString() | java/zkid_getOne | java/jdk_uuid_toString | >= 2.0
 rVal() vs Random.nextInt(bound) | java/qel_rVal/1_thread | java/jdk_random_nextInt/1_thread | <= 2.5
 rVal() 8 threads: time per draw vs 1 thread | java/qel_rVal/8_threads | java/qel_rVal/1_thread | <= 2.0

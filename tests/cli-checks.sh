@@ -92,9 +92,29 @@ for usage in "run" "run --timeout soon /bin/true" "run --priority urgent /bin/tr
   rc=0; qel $usage >/dev/null 2>&1 || rc=$?
   [ "$rc" = 2 ] || fail "qel $usage: exit code $rc, want 2"
 done
+rc=0; out=$(qel run --cwd "$tmp/missing" /bin/true) || rc=$?
+[ "$rc" = 255 ] && grep -q "could not be started in the working directory $tmp/missing\." <<<"$out" ||
+  fail "run --cwd missing: $rc $out"
+# Password lines are bounded, and read only from a descriptor the caller opened (bin/qel
+# tells the tool which; the JVM opens files of its own at free numbers).
+expect_error 2 "longer than 4096 bytes" run --user qeltest --password-fd 3 /bin/true 3</dev/zero
+rc=0; QEL_JAVA=$java QEL_JAR=$jar QEL_JAVA_OPTS=-Xcheck:jni "$(dirname "$0")/../bin/qel" \
+  run --user qeltest --password-fd 6 /bin/true 6<&- >"$tmp/out" 2>"$tmp/err" || rc=$?
+[ "$rc" = 2 ] && grep -q "descriptor 6 is not open" "$tmp/err" || fail "closed --password-fd: $rc $(cat "$tmp/err")"
 # Another account (root with tests/setup-logon-user.sh): right and wrong
 # password; without root the logon is refused and reported.
 if [ "$(id -u)" = 0 ] && id qeltest >/dev/null 2>&1 && [ -e /etc/pam.d/qelnative ]; then
+  # The password is the first line, read from the descriptor itself: the program gets the rest.
+  printf 'qel-Test-pw1\nfor the program\n' >"$tmp/pw"
+  for how in pipe file; do
+    if [ $how = pipe ]; then
+      out=$(cat "$tmp/pw" | qel run --user qeltest /bin/cat)
+    else
+      out=$(qel run --user qeltest --password-fd 0 /bin/cat <"$tmp/pw")
+    fi
+    grep -qx "for the program" <<<"$out" && ! grep -q qel-Test-pw1 <<<"$out" ||
+      fail "run --user, password from a $how: $out"
+  done
   out=$(qel run --user qeltest --password-fd 3 /usr/bin/id -un 3<<<'qel-Test-pw1')
   grep -qx qeltest <<<"$out" || fail "run --user: $out"
   rc=0; out=$(qel run --user qeltest /usr/bin/id -un <<<'wrong') || rc=$?

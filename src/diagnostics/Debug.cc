@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "diagnostics/DiagnosticFile.h"
 #include "diagnostics/LogError.h"
 #include "foundation/FilePath.h"
 #include "foundation/GlobalMutexes.h"
@@ -39,14 +40,14 @@ TraceFile& traceFile() {
   return *state;
 }
 
-MString traceFileName() {
+FilePath traceFileName() {
   InstallDirs dirs(1);
   FilePath path;
   path.setDirectory(dirs.logDir().cStr());
   const std::string stamp =
       qel::port::formatLocalTime(qel::port::wallTimeNow().seconds, "-%Y%m%d-%H%M%S");
   path.setFname((MString("Debug-") + dirs.moduleName() + stamp.c_str()).cStr()).setExt("dbg");
-  return path.fullPath();
+  return path;
 }
 
 // Opens the trace file unless it is open or was tried; the caller holds the
@@ -58,12 +59,12 @@ MString openLocked() {
     return MString();
   }
   t.attempted = true;
-  const MString name = traceFileName();
-  if (!t.file.open(name.cStr())) {
-    return name;
+  const qel::DiagnosticFile file = qel::createDiagnosticFile(t.file, traceFileName());
+  if (!file.created) {
+    return file.path;
   }
   t.open = true;
-  t.path = name;
+  t.path = file.path;
   return MString();
 }
 

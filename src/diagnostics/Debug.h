@@ -4,7 +4,8 @@
 // thread's id and a text, "14:03:07.045|00001A2C|Creating Process ...". Lines
 // go to the standard error stream, or, with trace-to-file on, to a trace file
 // in the log directory ("Debug-" + the executable's name + "-%Y%m%d-%H%M%S"
-// + ".dbg", private to its owner), opened by the first line that needs it.
+// + ".dbg", private to its owner, created new with a suffix when the name is
+// taken: see DiagnosticFile.h), opened by the first line that needs it.
 //
 // All state is process-wide. Two switches, trace on and trace to file, start
 // off (see DiagnosticSwitches.h for how they are set); while the trace is off

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics/DiagnosticFile.h"
 #include "diagnostics/MessageText.h"
 #include "diagnostics/XmlText.h"
 #include "foundation/FilePath.h"
@@ -38,8 +39,11 @@ struct LogState {
   MString hostName;
   bool hostKnown = false;
   MString applicationName = "Unknown";
-  MString logPath;
+  FilePath logName;  // the name asked for; the file may carry a suffix
   bool pathComputed = false;
+  MString logPath;           // the file created; empty while none is
+  MString createFailure;     // why the last attempt created nothing
+  MString announcedFailure;  // the log name whose failure the console was told
   qel::port::OutputFile stream;
   bool streamOpen = false;
   std::int64_t closingTagAt = 0;  // where "</logfile>" starts; 0 before the first entry
@@ -164,10 +168,11 @@ bool offerToHost(const MString& className, const MString& methodName, const MStr
   return qel::offerReport(qel::ReportKind::kError, std::move(text));
 }
 
-void writeEntry(const MString& origin, const MString& first, const MString& second) {
+// False when the log cannot take the entry.
+bool writeEntry(const MString& origin, const MString& first, const MString& second) {
   LogState& s = state();
   if (!s.streamOpen || !s.stream.good()) {
-    return;
+    return false;
   }
   const char* eol = qel::port::textLineEnd();
   std::string entry;
@@ -197,6 +202,24 @@ void writeEntry(const MString& origin, const MString& first, const MString& seco
   s.stream.write("</logfile>");
   s.stream.write(eol);
   s.stream.flush();
+  return true;
+}
+
+// Once per log name that could not be created, the console is told which
+// file and why before the first report that goes there instead.
+void announceConsoleFallback() {
+  LogState& s = state();
+  const MString name = s.logName.fullPath();
+  if (s.announcedFailure == name) {
+    return;
+  }
+  s.announcedFailure = name;
+  const MString line = buildText(MString("ERR_LogFileCreate"), {name, s.createFailure});
+  if (!offerToHost(MString("LogError"), MString("openLogFile"), line, MString())) {
+    const MString withEnd = line + "\n";
+    std::fwrite(withEnd.cStr(), 1, static_cast<std::size_t>(withEnd.length()), stdout);
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace
@@ -264,9 +287,13 @@ void LogError::report(const MString& first, const MString& second) {
     if (Debug::isOn() != 0) {
       Debug::trace("Open LOG file for error logging.", 2);
     }
-    openLogFile();
-    writeEntry(origin, first, second);
-  } else if (!offerToHost(className_, methodName_, first, second)) {
+    if (openLogFile() != 0 && writeEntry(origin, first, second)) {
+      return;
+    }
+    // A report is never lost: it goes where it would with log-to-file off.
+    announceConsoleFallback();
+  }
+  if (!offerToHost(className_, methodName_, first, second)) {
     writeConsole(MString("Class: ") + className_ + "  Method: " + methodName_, first, second);
   }
 }
@@ -326,16 +353,17 @@ int LogError::openLogFile() {
   LogState& s = state();
   if (!s.streamOpen && logToFile() != 0) {
     if (!s.pathComputed) {
-      FilePath path;
-      path.setDirectory(InstallDirs(1).logDir().cStr());
-      path.setFname(logFileName().cStr()).setExt("xml");
-      s.logPath = path.fullPath();
+      s.logName = FilePath();
+      s.logName.setDirectory(InstallDirs(1).logDir().cStr());
+      s.logName.setFname(logFileName().cStr()).setExt("xml");
       s.pathComputed = true;
+    }
+    const qel::DiagnosticFile file = qel::createDiagnosticFile(s.stream, s.logName);
+    if (file.created) {
+      s.logPath = file.path;
       if (tracing) {
         Debug::traceText(MString("Log File: ") + s.logPath, 2);
       }
-    }
-    if (s.stream.open(s.logPath.cStr())) {
       const char* eol = qel::port::textLineEnd();
       s.stream.write("<?xml version=\"1.0\"?>");
       s.stream.write(eol);
@@ -344,6 +372,8 @@ int LogError::openLogFile() {
       s.stream.flush();
       s.streamOpen = s.stream.good();
       s.closingTagAt = 0;
+    } else {
+      s.createFailure = osErrorText(file.error);
     }
   }
   if (tracing) {
@@ -401,5 +431,6 @@ void LogError::closeLogFile() {
   s.streamOpen = false;
   s.pathComputed = false;
   s.logPath.clear();
+  s.announcedFailure.clear();
   s.closingTagAt = 0;
 }

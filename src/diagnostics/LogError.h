@@ -19,7 +19,11 @@
 //     locale's date|time, <stackTrace/>, </errmsg>) and </logfile>, which the
 //     next report overwrites. The file is UTF-8 and a well-formed document
 //     after every report: texts are escaped and converted (see XmlText.h).
-//     A file that cannot be created loses the report; the next one retries.
+//     The file is always created new; when its name is taken, a suffix is
+//     added (see DiagnosticFile.h). When no file can be created, the report
+//     goes to standard output as with log-to-file off, preceded, once per
+//     log name, by a line naming the file and the reason; the next report
+//     tries to create the file again.
 //
 // The pending message key and arguments belong to the calling thread, so
 // threads preparing reports at the same time never mix them. The explicit
@@ -82,7 +86,7 @@ class LogError {
   // "Unknown" until set; path separators become "_" (it names a file).
   static void setApplicationName(const char* name);
   static MString applicationName();
-  // The XML log's path; empty before the first file report.
+  // The XML log's path; empty while none has been created.
   static MString logFilePath();
   // Closes the XML log; the next file report starts a new file, with a path
   // computed afresh.

@@ -14,6 +14,7 @@
 #include "com_corvane_core_util_jni_NativeProcessMgt.h"
 #include "foundation/SecureWipe.h"
 #include "jni/JniSupport.h"
+#include "platform/SystemError.h"
 #include "process/ProcessMgt.h"
 
 using qel::EngineFamily;
@@ -164,6 +165,37 @@ JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_setUser(
     const std::optional<std::string> nativeDomain = nativeText(env, domain, kWhere, "domain");
     const PasswordArg secret(env, password);
     process->setUser(nativeUser->c_str(), cStrOrNull(nativeDomain), secret.cStrOrNull());
+  });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_setUserWithPasswordFrom(
+    JNIEnv* env, jclass, jint h, jstring user, jstring domain, jint fd) {
+  static constexpr const char* kWhere = "NativeProcessMgt.setUserWithPasswordFrom";
+  guardedVoid(env, kWhere, [&] {
+    ProcessMgt* process = processOf(env, h, kWhere);
+    if (user == nullptr) raiseNull(env, kWhere, "user");
+    const std::optional<std::string> nativeUser = nativeText(env, user, kWhere, "user");
+    const std::optional<std::string> nativeDomain = nativeText(env, domain, kWhere, "domain");
+    const int read =
+        process->setUserWithPasswordFrom(nativeUser->c_str(), cStrOrNull(nativeDomain), fd);
+    const std::string source = "descriptor " + std::to_string(fd);
+    switch (read) {
+      case ProcessMgt::pwRead:
+        break;
+      case ProcessMgt::pwNotOpen:
+        raise(env, "java/lang/IllegalArgumentException", source + " is not open");
+      case ProcessMgt::pwTooLong:
+        raise(env, "java/lang/IllegalArgumentException",
+              "the password line on " + source + " is longer than " +
+                  std::to_string(ProcessMgt::kMaxPasswordBytes) + " bytes");
+      case ProcessMgt::pwHasNul:
+        raise(env, "java/lang/IllegalArgumentException",
+              "the password line on " + source + " contains a NUL byte");
+      default:
+        raise(env, "java/io/IOException",
+              "cannot read the password from " + source + ": " +
+                  qel::port::systemErrorText(qel::port::lastSystemError()));
+    }
   });
 }
 

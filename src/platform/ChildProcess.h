@@ -12,6 +12,13 @@
 // zombie stays behind. Nothing here installs signal handlers or reaps
 // children it did not start.
 //
+// Starting leaves this process as it was (credentials, signal dispositions
+// and mask, working directory, descriptors, dumpable flag), with one POSIX
+// exception made on purpose: a SIGCHLD that is ignored (or set to
+// SA_NOCLDWAIT) makes the system discard every child's exit status, so a
+// waited-for start sets it back to its default first, as the JDK's own
+// process launcher does.
+//
 // Failures set the calling thread's last system error (SystemError.h).
 #ifndef QEL_PLATFORM_CHILDPROCESS_H_
 #define QEL_PLATFORM_CHILDPROCESS_H_
@@ -75,6 +82,12 @@ class ChildProcess {
   std::uint32_t processId() const { return processId_; }
   std::uint32_t threadId() const { return threadId_; }
   bool isOpen() const { return handle_ >= 0; }
+  // The priority class the child of the last start was given: the one asked
+  // for, or the one it inherited when that was refused. 0 before a start.
+  std::uint32_t priorityClass() const { return priorityClass_; }
+  // True when the last start failed because the working directory could not
+  // be entered (the last system error says why).
+  bool workingDirectoryFailed() const { return workingDirectoryFailed_; }
 
  private:
   std::intptr_t handle_ = -1;  // process handle; -1 when none
@@ -85,7 +98,9 @@ class ChildProcess {
   bool leadsGroup_ = false;
   bool ended_ = false;   // reaped: its exit status has been read
   bool killed_ = false;  // kill() succeeded and it is not yet reaped
+  bool workingDirectoryFailed_ = false;
   std::uint32_t exitCode_ = 0;
+  std::uint32_t priorityClass_ = 0;
 };
 
 }  // namespace qel::port

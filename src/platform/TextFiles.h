@@ -31,17 +31,28 @@ class InputFile {
   int fd_ = -1;
 };
 
-// A file written from the start: created (or truncated) with access for its
-// owner only, never through a symbolic link, not inherited by child
-// processes. Closed (and flushed) by the destructor.
+// A diagnostics file (log, trace) created new, in a directory other accounts
+// may share: created exclusively with access for its owner only, never
+// through a symbolic link, never inherited by child processes. An existing
+// name, whatever sits there (a file, a FIFO, a link), is never opened, so
+// nothing is truncated, followed or waited for. Closed (and flushed) by the
+// destructor.
 class OutputFile {
  public:
+  enum class Created {
+    kYes,
+    kNameTaken,  // something already has the name
+    kFailed      // createError() tells why
+  };
+
   OutputFile() = default;
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  bool open(const char* path);
+  Created create(const char* path);
+  // The system error of the last create() that failed.
+  std::uint32_t createError() const { return createError_; }
   bool isOpen() const { return stream_ != nullptr; }
   void close();
   // False once any write, seek or flush has failed since open().
@@ -56,6 +67,7 @@ class OutputFile {
  private:
   void* stream_ = nullptr;  // the runtime's FILE
   bool good_ = false;
+  std::uint32_t createError_ = 0;
 };
 
 }  // namespace qel::port

@@ -1,5 +1,7 @@
 #include "process/ProcessMgt.h"
 
+#include <array>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -7,6 +9,8 @@
 #include "foundation/FieldFormat.h"
 #include "foundation/FilePath.h"
 #include "foundation/MutexLock.h"
+#include "foundation/SecureWipe.h"
+#include "platform/SecretInput.h"
 #include "platform/SystemError.h"
 #include "process/CommandLine.h"
 #include "process/ReportLayout.h"
@@ -96,10 +100,17 @@ void ProcessMgt::setProcessName(const char* name) {
   if (name == nullptr) return;
   FilePath path;
   path.setPath(name);
-  // Windows finds programs by their extension; POSIX names are taken as
-  // they stand.
-  if (path.style() == qel::PathStyle::kWindows && path.ext().isEmpty() != 0) path.setExt("exe");
-  processName_ = path.fullPath();
+  if (path.style() == qel::PathStyle::kWindows) {
+    // Windows finds programs by their extension and ignores trailing dots.
+    if (path.ext().isEmpty() != 0) path.setExt("exe");
+    processName_ = path.fullPath();
+  } else {
+    // Every byte of a POSIX name counts ("tool." is not "tool", "dir/" is a
+    // directory): only the white space around it goes.
+    processName_ = name;
+    processName_.trimLeft();
+    processName_.trimRight();
+  }
   processNameSet_ = 1;
 }
 
@@ -121,6 +132,30 @@ void ProcessMgt::setUser(const char* user, const char* domain, const char* passw
   userLogon_.setDomain(domain);
   userLogon_.setPassword(password);
   runAsUser_ = 1;
+}
+
+int ProcessMgt::setUserWithPasswordFrom(const char* user, const char* domain, int fd) {
+  // One byte more than the limit tells a line that is too long; one more
+  // still keeps the text terminated.
+  std::array<char, kMaxPasswordBytes + 2> line{};
+  std::size_t length = 0;
+  const qel::port::SecretLineResult read =
+      qel::port::readSecretLine(fd, line.data(), kMaxPasswordBytes + 1, &length);
+  int result = pwRead;
+  if (read == qel::port::SecretLineResult::kNotOpen) {
+    result = pwNotOpen;
+  } else if (read == qel::port::SecretLineResult::kFailed) {
+    result = pwReadFailed;
+  } else if (read == qel::port::SecretLineResult::kTooLong || length > kMaxPasswordBytes) {
+    result = pwTooLong;
+  } else if (std::memchr(line.data(), '\0', length) != nullptr) {
+    result = pwHasNul;
+  } else {
+    setUser(user, domain, line.data());
+  }
+  const qel::port::PreservedSystemError error;
+  qel::secureWipe(line.data(), line.size());
+  return result;
 }
 
 void ProcessMgt::setRedirectOutput(int on, const char* file) {
@@ -179,7 +214,11 @@ int ProcessMgt::executeProc() {
   const MString name = processName_;
   const MString args = commandLine_;
   const MString directory = workingDirectory_;
-  setState(procStarting);
+  {
+    MutexLock hold(stateMutex_);
+    state_ = procStarting;
+    givenPriority_ = 0;
+  }
   log_.setMethodName("executeProc");
 
   // The program name itself, then the command line's arguments.
@@ -270,6 +309,7 @@ int ProcessMgt::executeProc() {
       MutexLock hold(stateMutex_);
       processId_ = child_.processId();
       threadId_ = child_.threadId();
+      givenPriority_ = child_.priorityClass();
       state_ = procRunning;
     }
     if (priorityRefused) {
@@ -300,7 +340,10 @@ int ProcessMgt::executeProc() {
     } else {
       qel::port::setLastSystemError(startError);
       log_.setOSError(-1);
-      if (runAsUser_ == 0) {
+      if (child_.workingDirectoryFailed()) {
+        log_.setMessageKey("ERR_WorkingDirectory").addArgument(text(name));
+        log_.addArgument(text(directory));
+      } else if (runAsUser_ == 0) {
         log_.setMessageKey("ERR_CreateProcess").addArgument(text(name));
       } else {
         log_.setMessageKey("ERR_CreateProcessAsUser").addArgument(text(name));
@@ -379,8 +422,10 @@ void ProcessMgt::dumpData(int indent, std::ostream& out) {
   std::uint32_t pid = 0;
   std::uint32_t tid = 0;
   std::uint32_t code = 0;
+  unsigned priority = 0;
   {
     MutexLock hold(stateMutex_);
+    priority = givenPriority_ != 0 ? givenPriority_ : priorityClass_;
     flags = creationFlags_;
     pid = processId_;
     tid = threadId_;
@@ -405,7 +450,7 @@ void ProcessMgt::dumpData(int indent, std::ostream& out) {
   out << pad << "Create Flags:       " << creationFlagNames(flags) << '\n';
   out << pad << "Process Id:         " << pid << '\n';
   out << pad << "Thread Id:          " << tid << '\n';
-  out << pad << "Process Priority:   " << priorityClassNames(priorityClass_) << '\n';
+  out << pad << "Process Priority:   " << priorityClassNames(priority) << '\n';
   out << pad << "Time(Kill Proc):    " << killTime_ << " (secs)" << '\n';
   out << pad << "Exit Code:          " << code << '\n';
   if (runAsUser_ != 0) userLogon_.dump("", indent + 3, out);

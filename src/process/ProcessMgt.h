@@ -21,6 +21,7 @@
 #ifndef QEL_PROCESS_PROCESSMGT_H_
 #define QEL_PROCESS_PROCESSMGT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 
@@ -130,6 +131,20 @@ class ProcessMgt {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // "domain\user" or "user". The password is copied (and wiped when
   // replaced or at destruction).
   void setUser(const char* user, const char* domain, const char* password);
+  // What setUserWithPasswordFrom found.
+  enum PasswordSource : int {
+    pwRead = 0,        // read, and the user set
+    pwNotOpen = 1,     // the descriptor is not open
+    pwTooLong = 2,     // the line is longer than kMaxPasswordBytes
+    pwHasNul = 3,      // the line holds a NUL byte
+    pwReadFailed = 4,  // reading failed (the last system error says why)
+  };
+  // Bytes a password line may have, without its line end.
+  static constexpr std::size_t kMaxPasswordBytes = 4096;
+  // setUser with the password read from descriptor fd: its first line,
+  // consumed up to and including the line feed and not a byte further (a
+  // program started later reads what follows). Only pwRead changes anything.
+  int setUserWithPasswordFrom(const char* user, const char* domain, int fd);
   void setUseDefaultUser(int on) { useDefaultUser_ = on != 0 ? 1 : 0; }
 
   const MString& processName() const { return processName_; }
@@ -175,6 +190,10 @@ class ProcessMgt {  // NOLINT(clang-analyzer-optin.performance.Padding)
   std::uint32_t threadId_ = 0;     // under stateMutex_
   std::uint32_t killTime_ = kInfinite;
   std::uint32_t exitCode_ = 0;  // under stateMutex_
+  // The priority class the running or last program was given; 0 when no
+  // program is running or has run since the last start began (the report
+  // then shows priorityClass_). Under stateMutex_.
+  unsigned givenPriority_ = 0;
   LogError log_;
   Debug traceLevel_;
   OutputRedirector outputRedirector_;

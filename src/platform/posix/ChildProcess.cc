@@ -14,6 +14,12 @@
 // waitid(P_PIDFD) to reap it. A detached program is started by an
 // intermediate child that exits at once, so the program is re-parented and
 // never becomes a zombie of ours. Nothing here waits for "any child".
+//
+// A child that changes its credentials while it shares this process's memory
+// resets the dumpable flag of that memory, which is the JVM's: the flag is put
+// back once the child has left it (at execve), and launches as another
+// account take turns so that none of them reads another's reset as the
+// JVM's own value.
 #include "platform/ChildProcess.h"
 
 #include <dlfcn.h>
@@ -22,6 +28,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -31,6 +38,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "platform/SystemError.h"
@@ -92,6 +100,7 @@ struct ChildRecord {
   char* programStack;  // top of the detached program's stack
   CloneFunction clone;
   volatile int error;
+  volatile int failedInWorkingDirectory;
   volatile int priorityError;
   volatile pid_t programPid;
 };
@@ -160,7 +169,10 @@ QEL_CHILD_CODE void becomeProgram(ChildRecord* r) {
   // As the account, so that its own rights decide where it may start.
   if (r->workingDirectory != nullptr) {
     const long err = rawErrno(syscall(SYS_chdir, r->workingDirectory));
-    if (err != 0) childFail(r, err);
+    if (err != 0) {
+      r->failedInWorkingDirectory = 1;
+      childFail(r, err);
+    }
   } else if (r->home != nullptr && syscall(SYS_chdir, r->home) != 0) {
     syscall(SYS_chdir, "/");
   }
@@ -271,6 +283,62 @@ bool niceValueOf(std::uint32_t priorityClass, int* nice) {
   return false;
 }
 
+// The priority class nearest to a nice value (the midpoints between the
+// values niceValueOf gives).
+std::uint32_t priorityClassOf(int nice) {
+  if (nice >= 15) return 0x40;
+  if (nice >= 5) return 0x4000;
+  if (nice >= -3) return 0x20;
+  if (nice >= -10) return 0x8000;
+  if (nice >= -17) return 0x80;
+  return 0x100;
+}
+
+// An ignored SIGCHLD (or SA_NOCLDWAIT) makes the kernel reap children as
+// they end, exit status and all; the default disposition ignores the signal
+// just the same but keeps the status for waitid.
+void keepChildExitStatus() {
+  struct sigaction current {};
+  if (sigaction(SIGCHLD, nullptr, &current) != 0) return;
+  if (current.sa_handler == SIG_IGN) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGCHLD, &dfl, nullptr);
+  } else if ((current.sa_flags & SA_NOCLDWAIT) != 0) {
+    current.sa_flags &= ~SA_NOCLDWAIT;
+    sigaction(SIGCHLD, &current, nullptr);
+  }
+}
+
+// For a launch whose child changes credentials in this process's memory:
+// one at a time, and the dumpable flag as it was afterwards.
+class DumpableFlagKept {
+ public:
+  explicit DumpableFlagKept(bool active) : active_(active) {
+    if (!active_) return;
+    mutex().lock();
+    saved_ = prctl(PR_GET_DUMPABLE, 0, 0, 0, 0);
+  }
+  ~DumpableFlagKept() {
+    if (!active_) return;
+    if ((saved_ == 0 || saved_ == 1) && prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != saved_) {
+      prctl(PR_SET_DUMPABLE, saved_, 0, 0, 0);
+    }
+    mutex().unlock();
+  }
+  DumpableFlagKept(const DumpableFlagKept&) = delete;
+  DumpableFlagKept& operator=(const DumpableFlagKept&) = delete;
+
+ private:
+  static std::mutex& mutex() {
+    static std::mutex m;
+    return m;
+  }
+  bool active_;
+  int saved_ = -1;
+};
+
 std::int64_t monotonicMillis() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -281,6 +349,8 @@ std::int64_t monotonicMillis() {
 
 bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
   close();
+  workingDirectoryFailed_ = false;
+  priorityClass_ = 0;
   if (priorityRefused != nullptr) *priorityRefused = false;
   if (request.program == nullptr || request.argv == nullptr) {
     setLastSystemError(EINVAL);
@@ -319,10 +389,13 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
   record.programStack = request.detached ? stacks.top(1) : nullptr;
   record.clone = realClone();
 
+  if (!request.detached) keepChildExitStatus();
+
   int pidfd = -1;
   pid_t pid = -1;
   int cloneError = 0;
   {
+    const DumpableFlagKept dumpable(record.setIds);
     AllSignalsBlocked blocked;
     if (request.detached) {
       pid =
@@ -342,6 +415,7 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
   if (request.detached) {
     reap(P_PID, static_cast<id_t>(pid), &info);  // the intermediate has exited
     if (record.error != 0) {
+      workingDirectoryFailed_ = record.failedInWorkingDirectory != 0;
       setLastSystemError(static_cast<std::uint32_t>(record.error));
       return false;
     }
@@ -351,6 +425,7 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
     if (record.error != 0) {
       reap(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd), &info);
       ::close(pidfd);
+      workingDirectoryFailed_ = record.failedInWorkingDirectory != 0;
       setLastSystemError(static_cast<std::uint32_t>(record.error));
       return false;
     }
@@ -358,7 +433,12 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
     processId_ = threadId_ = static_cast<std::uint32_t>(pid);  // a main thread's id is its pid
     leadsGroup_ = request.newProcessGroup;
   }
+  // A refused priority leaves the child at the nice value of this thread.
+  priorityClass_ = record.setPriority ? priorityClassOf(record.priority) : request.priorityClass;
   if (record.priorityError != 0) {
+    errno = 0;
+    const int inherited = getpriority(PRIO_PROCESS, 0);
+    priorityClass_ = errno == 0 ? priorityClassOf(inherited) : 0x20;
     if (priorityRefused != nullptr) *priorityRefused = true;
     setLastSystemError(static_cast<std::uint32_t>(record.priorityError));
   }

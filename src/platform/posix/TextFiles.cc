@@ -53,31 +53,30 @@ long InputFile::read(char* buf, std::size_t n) {
 
 OutputFile::~OutputFile() { close(); }
 
-bool OutputFile::open(const char* path) {
+OutputFile::Created OutputFile::create(const char* path) {
   close();
   if (path == nullptr || *path == '\0') {
-    return false;
+    createError_ = ENOENT;
+    return Created::kFailed;
   }
-  const int fd =
-      ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+  // O_EXCL: an existing name is never opened, so a FIFO cannot block us, a
+  // link cannot redirect us and another account's file is never written.
+  const int fd = ::open(
+      path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd < 0) {
-    return false;
-  }
-  // An existing file keeps its mode through O_TRUNC; it may hold user and
-  // host names, so it becomes private too.
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fchmod(fd, 0600) != 0) {
-    ::close(fd);
-    return false;
+    createError_ = static_cast<std::uint32_t>(errno);
+    return errno == EEXIST ? Created::kNameTaken : Created::kFailed;
   }
   FILE* f = fdopen(fd, "w");
   if (f == nullptr) {
+    createError_ = static_cast<std::uint32_t>(errno);
     ::close(fd);
-    return false;
+    ::unlink(path);
+    return Created::kFailed;
   }
   stream_ = f;
   good_ = true;
-  return true;
+  return Created::kYes;
 }
 
 void OutputFile::close() {

@@ -154,6 +154,8 @@ bool fail(DWORD error) {
 
 bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
   close();
+  workingDirectoryFailed_ = false;
+  priorityClass_ = 0;
   if (priorityRefused != nullptr) *priorityRefused = false;
   if (request.program == nullptr || request.argv == nullptr || request.argv[0] == nullptr) {
     return fail(ERROR_INVALID_PARAMETER);
@@ -202,7 +204,20 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
                              inherited.any() ? TRUE : FALSE, flags, env, directory,
                              &startup.StartupInfo, &info);
   }
-  if (created == FALSE) return false;
+  if (created == FALSE) {
+    // The system blames a missing or unusable directory with the same codes
+    // as a missing program: the directory itself tells which it was.
+    if (request.workingDirectory != nullptr) {
+      const DWORD error = GetLastError();
+      const DWORD attributes = GetFileAttributesA(request.workingDirectory);
+      workingDirectoryFailed_ =
+          attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+      SetLastError(workingDirectoryFailed_ && attributes != INVALID_FILE_ATTRIBUTES
+                       ? ERROR_DIRECTORY
+                       : error);
+    }
+    return false;
+  }
 
   if (group) {
     HANDLE job = CreateJobObjectA(nullptr, nullptr);
@@ -219,11 +234,15 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
 
   DWORD refusal = ERROR_SUCCESS;
   const DWORD wanted = request.priorityClass & kPriorityClasses;
+  priorityClass_ = request.priorityClass;
   if (wanted != 0 && wanted != NORMAL_PRIORITY_CLASS) {
     // The system quietly gives less than real-time to a caller without the
     // right to raise priorities: what the child got tells.
     const DWORD got = GetPriorityClass(info.hProcess);
-    if (got != 0 && got != wanted) refusal = ERROR_PRIVILEGE_NOT_HELD;
+    if (got != 0 && got != wanted) {
+      refusal = ERROR_PRIVILEGE_NOT_HELD;
+      priorityClass_ = got;
+    }
   }
 
   processId_ = static_cast<std::uint32_t>(info.dwProcessId);

@@ -88,7 +88,8 @@ int openPrivateFile(const char* path, PrivateFileMode mode) {
       (append ? FILE_APPEND_DATA : GENERIC_WRITE) | WRITE_DAC | SYNCHRONIZE | FILE_READ_ATTRIBUTES;
   // Others may read, write and delete it meanwhile, as on POSIX.
   const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE handle = CreateFileA(path, access, share, &attributes, OPEN_ALWAYS,
+  const DWORD disposition = mode == PrivateFileMode::kCreateNew ? CREATE_NEW : OPEN_ALWAYS;
+  HANDLE handle = CreateFileA(path, access, share, &attributes, disposition,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return -1;
   const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;

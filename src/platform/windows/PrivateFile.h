@@ -7,7 +7,8 @@ namespace qel::port {
 
 enum class PrivateFileMode {
   kTruncate,  // written from the start; an existing file is made private too
-  kAppend     // every write at the end; an existing file keeps its access
+  kAppend,    // every write at the end; an existing file keeps its access
+  kCreateNew  // only a name nothing has yet; otherwise ERROR_FILE_EXISTS
 };
 
 // A runtime descriptor (for _fdopen, _dup2) open for writing on path: a new

@@ -1,5 +1,7 @@
 #include "platform/TextFiles.h"
 
+#include <windows.h>
+// After windows.h, which they need.
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -50,24 +52,30 @@ long InputFile::read(char* buf, std::size_t n) {
 
 OutputFile::~OutputFile() { close(); }
 
-bool OutputFile::open(const char* path) {
+OutputFile::Created OutputFile::create(const char* path) {
   close();
   if (path == nullptr || *path == '\0') {
-    return false;
+    createError_ = ERROR_INVALID_NAME;
+    return Created::kFailed;
   }
-  const int fd = openPrivateFile(path, PrivateFileMode::kTruncate);
+  const int fd = openPrivateFile(path, PrivateFileMode::kCreateNew);
   if (fd < 0) {
-    return false;
+    createError_ = GetLastError();
+    return createError_ == ERROR_FILE_EXISTS || createError_ == ERROR_ALREADY_EXISTS
+               ? Created::kNameTaken
+               : Created::kFailed;
   }
   // Binary: the writers put textLineEnd() in themselves.
   FILE* f = _fdopen(fd, "wb");
   if (f == nullptr) {
+    createError_ = ERROR_NOT_ENOUGH_MEMORY;
     _close(fd);
-    return false;
+    DeleteFileA(path);
+    return Created::kFailed;
   }
   stream_ = f;
   good_ = true;
-  return true;
+  return Created::kYes;
 }
 
 void OutputFile::close() {

@@ -153,18 +153,40 @@ TEST_F(LogErrorTest, ConcurrentReportsKeepTheirOwnKeysAndArguments) {
   }
 }
 
-TEST_F(LogErrorTest, UncreatableLogLosesTheReportAndRetries) {
+TEST_F(LogErrorTest, UncreatableLogReportsGoToTheConsoleAndItIsRetried) {
   qel::testing::ScopedEnv temp("TEMP", tree_.path("missing").c_str());
   LogError::setLogToFile(1);
+  LogError::setBriefConsole(1);
   LogError log("C", "m");
-  testing::internal::CaptureStdout();
-  log.setMessage("lost").logAppError();
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(LogError::openLogFile(), 0);
-  tree_.makeDir("missing");
-  log.setMessage("kept").logAppError();
-  EXPECT_EQ(parsedEntries(slurp(LogError::logFilePath().cStr())),
-            std::vector<std::string>{"(C.m)kept"});
+  const struct {
+    const char* dir;
+    std::string application;
+    int error;
+  } cases[] = {{"missing", "Unknown", ENOENT}, {"missing", std::string(300, 'a'), ENAMETOOLONG}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dir);
+    LogError::closeLogFile();
+    LogError::setApplicationName(c.application.c_str());
+    const std::string name = tree_.path(c.dir) + "/" + LogError::logFileName().cStr();
+    testing::internal::CaptureStdout();
+    log.setMessage("first").logAppError();
+    log.setMessage("second").logAppError();
+    const std::string out = testing::internal::GetCapturedStdout();
+    // The timestamp may have moved on by a second.
+    const std::string head = "The log file " + name.substr(0, name.size() - 14);
+    EXPECT_EQ(out.rfind(head, 0), 0u) << out;
+    const std::string tail = ".xml could not be created (" + std::string(std::strerror(c.error)) +
+                             "); reports follow on the console.\nfirst\nsecond\n";
+    EXPECT_EQ(out.substr(head.size() + 14), tail) << out;
+    EXPECT_EQ(LogError::openLogFile(), 0);
+    if (c.error == ENOENT) {
+      tree_.makeDir("missing");
+      log.setMessage("kept").logAppError();
+      EXPECT_EQ(parsedEntries(slurp(LogError::logFilePath().cStr())),
+                std::vector<std::string>{"(C.m)kept"});
+    }
+  }
+  LogError::setApplicationName("");
 }
 
 }  // namespace

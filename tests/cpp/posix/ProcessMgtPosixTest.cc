@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -162,6 +164,111 @@ TEST_F(ProcessMgtPosixTest, WaitingLaunchesLeaveNoDescriptorOrZombie) {
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(p.runProcess(), 0);
   EXPECT_EQ(openDescriptors(), before);
   EXPECT_EQ(zombieChildren(), 0);
+}
+
+TEST_F(ProcessMgtPosixTest, ExitCodesAndTimeLimitsHoldWithSigchldIgnored) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  sigaction(SIGCHLD, &ignore, &before);
+  ProcessMgt p;
+  const int exited = runShell(p, "exit 3");
+  const unsigned exitedState = p.getState();
+  p.setTimeLimit(100);
+  const int timedOut = runShell(p, "sleep 5");
+  sigaction(SIGCHLD, &before, nullptr);
+  EXPECT_EQ(exited, 3) << reports_;
+  EXPECT_EQ(exitedState, ProcessMgt::procRunComplete);
+  EXPECT_EQ(timedOut, 101) << reports_;
+  EXPECT_EQ(p.getState(), ProcessMgt::procTimeout);
+}
+
+TEST_F(ProcessMgtPosixTest, NamesAreTakenAsGivenApartFromSurroundingBlanks) {
+  for (const char* name : {"tool", "tool."}) {
+    std::ofstream(tree_.path(name)) << "#!/bin/sh\necho " << name << "\n";
+    chmod(tree_.path(name).c_str(), 0700);
+  }
+  ProcessMgt p;
+  p.setProcessName(("  " + tree_.path("tool.") + " ").c_str());
+  EXPECT_EQ(runCaptured(p), 0) << reports_;
+  EXPECT_EQ(output_, "tool.\n");
+  EXPECT_EQ(std::string(p.processName().cStr()), tree_.path("tool."));
+}
+
+TEST_F(ProcessMgtPosixTest, AMissingWorkingDirectoryIsNamed) {
+  const std::string missing = tree_.path("missing");
+  ProcessMgt p;
+  p.setProcessName("/bin/true");
+  p.setWorkingDirectory(missing.c_str());
+  EXPECT_EQ(runCaptured(p), -1);
+  EXPECT_EQ(p.getState(), ProcessMgt::procStartFailed);
+  const std::string reports = reports_ + output_;  // made while the output went to the file
+  EXPECT_NE(reports.find("The program /bin/true could not be started in the working directory " +
+                         missing + "."),
+            std::string::npos)
+      << reports;
+}
+
+// The password line is read from the descriptor itself, exactly up to its
+// line feed, and bounded: what follows is left for the program.
+TEST_F(ProcessMgtPosixTest, PasswordLinesAreReadExactlyAndBounded) {
+  const std::string longLine(ProcessMgt::kMaxPasswordBytes + 1, 'x');
+  const struct {
+    std::string input;
+    int result;
+    std::string left;  // what a later reader still finds
+  } cases[] = {
+      {"secret\nline two\n", ProcessMgt::pwRead, "line two\n"},
+      {"secret\r\n", ProcessMgt::pwRead, ""},
+      {"no line end", ProcessMgt::pwRead, ""},
+      {std::string("a\0b\nrest", 8), ProcessMgt::pwHasNul, "rest"},
+      {longLine.substr(1) + "\nrest", ProcessMgt::pwRead, "rest"},
+      {longLine + "\nrest", ProcessMgt::pwTooLong, "rest"},
+      {longLine + "yz\nrest", ProcessMgt::pwTooLong, "z\nrest"},  // not a byte further
+  };
+  for (const auto& c : cases) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], c.input.data(), c.input.size()), static_cast<ssize_t>(c.input.size()));
+    close(fds[1]);
+    ProcessMgt p;
+    EXPECT_EQ(p.setUserWithPasswordFrom("someone", nullptr, fds[0]), c.result) << c.input;
+    EXPECT_EQ(p.userLogon().getLogonUser() == "someone", c.result == ProcessMgt::pwRead);
+    char rest[64] = "";
+    const ssize_t n = read(fds[0], rest, sizeof rest);
+    EXPECT_EQ(std::string(rest, n > 0 ? static_cast<std::size_t>(n) : 0), c.left) << c.input;
+    close(fds[0]);
+  }
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  close(fds[1]);
+  ProcessMgt p;
+  EXPECT_EQ(p.setUserWithPasswordFrom("someone", nullptr, fds[0]), ProcessMgt::pwNotOpen);
+}
+
+// Without the right to raise it, a high priority is refused: the report
+// shows the priority the program runs at, not the one asked for.
+TEST_F(ProcessMgtPosixTest, TheReportShowsThePriorityGiven) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+    ProcessMgt p;
+    p.setProcessName("/bin/true");
+    p.setPriorityClass(ProcessMgt::ppHigh);
+    ::testing::internal::CaptureStdout();
+    const int result = p.runProcess();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string r = report(p);
+    const bool refused = out.find("could not be given the priority") != std::string::npos;
+    const bool shown =
+        r.find("Process Priority:   NORMAL_PRIORITY_CLASS(ppNormal)\n") != std::string::npos;
+    _exit(result == 0 && refused && shown ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

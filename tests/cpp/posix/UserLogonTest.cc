@@ -1,11 +1,15 @@
 #include "process/UserLogon.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -109,6 +113,36 @@ TEST_F(UserLogonTest, LaunchesAsTheAccountWithItsEnvironment) {
   EXPECT_NE(report.str().find("   Object type: UserLogon\n"), std::string::npos);
   EXPECT_NE(report.str().find("   User Name:      qeltest\n"), std::string::npos);
   EXPECT_EQ(report.str().find(kPassword), std::string::npos);
+}
+
+// What a launch as another account must leave as it was in this process.
+std::string hostState() {
+  std::ostringstream s;
+  s << "dumpable " << prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) << '\n';
+  std::ifstream status("/proc/thread-self/status");
+  for (std::string line; std::getline(status, line);) {
+    for (const char* field : {"Uid:", "Gid:", "Groups:", "SigBlk:", "SigIgn:", "SigCgt:"}) {
+      if (line.rfind(field, 0) == 0) s << line << '\n';
+    }
+  }
+  char cwd[PATH_MAX] = "";
+  s << "cwd " << (getcwd(cwd, sizeof cwd) != nullptr ? cwd : "?") << "\nfds";
+  DIR* d = opendir("/proc/self/fd");
+  for (dirent* e = readdir(d); e != nullptr; e = readdir(d)) s << ' ' << e->d_name;
+  closedir(d);
+  return s.str();
+}
+
+TEST_F(UserLogonTest, TheHostProcessIsUnchangedByALaunch) {
+  if (!canLogOn()) GTEST_SKIP() << "needs root and tests/setup-logon-user.sh";
+  ProcessMgt p;
+  const std::string before = hostState();
+  for (const int wait : {1, 0}) {
+    p.runWithWait(wait);
+    EXPECT_EQ(runAs(p, kPassword, "/usr/bin/id", "-un"), 0) << reports_;
+    EXPECT_EQ(hostState(), before);
+  }
+  EXPECT_NE(before.find("dumpable 1"), std::string::npos) << before;
 }
 
 TEST_F(UserLogonTest, WrongPasswordAndRepeatedLogons) {

@@ -26,6 +26,9 @@ public final class JniBench {
     if ("checksum".contains(filter) || filter.isEmpty()) {
       checksums();
     }
+    if ("bytes".contains(filter) || filter.isEmpty()) {
+      BytesBench.run();
+    }
     if ("random".contains(filter) || filter.isEmpty()) {
       random();
     }

@@ -22,7 +22,8 @@ import java.util.Objects;
  * never handed out. This is a keyed checksum, not an HMAC.
  *
  * <p>Calling {@code update} before {@link #initUpdate()} (or after {@link #endUpdate()}) is a
- * misuse: the library prints an assertion report on the standard error stream and starts a
+ * misuse: the library prints an assertion report on the standard error stream (or logs it, see
+ * {@link NativeSettings#setReportsToLogger(boolean)}) and starts a
  * fresh digest, so the result is the MD5 of what was fed since. Every {@code update} counts,
  * {@code update("")} included.
  *
@@ -82,6 +83,7 @@ public final class NativeChecksum implements AutoCloseable {
    * @return this object
    */
   public synchronized NativeChecksum update(byte[] bytes) {
+    Objects.requireNonNull(bytes, "bytes");
     update(handle.get("update"), bytes, 0, bytes.length);
     return this;
   }
@@ -96,7 +98,7 @@ public final class NativeChecksum implements AutoCloseable {
    * @throws IndexOutOfBoundsException when the range lies outside the array
    */
   public synchronized NativeChecksum update(byte[] bytes, int offset, int length) {
-    Objects.checkFromIndexSize(offset, length, bytes.length);
+    Objects.checkFromIndexSize(offset, length, Objects.requireNonNull(bytes, "bytes").length);
     update(handle.get("update"), bytes, offset, length);
     return this;
   }

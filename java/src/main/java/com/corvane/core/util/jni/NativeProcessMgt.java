@@ -1,5 +1,6 @@
 package com.corvane.core.util.jni;
 
+import java.io.IOException;
 import java.lang.ref.Reference;
 import java.time.Duration;
 import java.util.Arrays;
@@ -64,6 +65,9 @@ public final class NativeProcessMgt implements AutoCloseable {
 
   /** The value of {@link #setTimeLimit(long)} that waits without a time limit. */
   public static final long NO_TIME_LIMIT = 0xFFFFFFFFL;
+
+  /** The longest password line {@link #setUserWithPasswordFrom} reads, in bytes. */
+  public static final int MAX_PASSWORD_BYTES = 4096;
 
   /** Progress of the current or last launch. */
   public enum State {
@@ -396,6 +400,35 @@ public final class NativeProcessMgt implements AutoCloseable {
   }
 
   /**
+   * {@link #setUser(String, String, char[])} with the password read, by the native library,
+   * from descriptor {@code fd} that this process was started with (0 for standard input): its
+   * first line, without the line end ({@code \n} or {@code \r\n}). Exactly that line is
+   * consumed, up to and including its line feed and not one byte further, so a program started
+   * later with the same descriptor reads what follows. The password never becomes a Java object.
+   *
+   * @param user the account's name
+   * @param domain the account's domain (Windows); null or empty for none
+   * @param fd the descriptor to read
+   * @return this object
+   * @throws NullPointerException when {@code user} is null
+   * @throws IllegalArgumentException when the descriptor is not open, when its first line is
+   *     longer than {@value #MAX_PASSWORD_BYTES} bytes or holds a NUL byte (nothing more of it
+   *     is read and the account is not set), or when {@code user} or {@code domain} contains
+   *     U+0000
+   * @throws IOException when reading fails
+   * @throws IllegalStateException during a launch or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt setUserWithPasswordFrom(String user, String domain, int fd)
+      throws IOException {
+    setUserWithPasswordFrom(
+        configHandle("setUserWithPasswordFrom"),
+        noNul(Objects.requireNonNull(user, "user")),
+        domain == null ? null : noNul(domain),
+        fd);
+    return this;
+  }
+
+  /**
    * Starts programs as this process's own user even after {@link #setUser}: the account stays
    * set (and shows in the report) but is not logged on.
    *
@@ -458,8 +491,8 @@ public final class NativeProcessMgt implements AutoCloseable {
 
   /**
    * A readable report of the configuration and of the last launch (program, command line,
-   * model, creation flags, priority, process id, state, exit code), one item a line; answers
-   * during a launch.
+   * model, creation flags, the priority the program got, process id, state, exit code), one
+   * item a line; answers during a launch.
    *
    * @return the report
    * @throws IllegalStateException after {@link #close()}
@@ -530,6 +563,9 @@ public final class NativeProcessMgt implements AutoCloseable {
   private static native void setNewProcessGroup(int h, boolean on);
 
   private static native void setUser(int h, String user, String domain, char[] password);
+
+  private static native void setUserWithPasswordFrom(int h, String user, String domain, int fd)
+      throws IOException;
 
   private static native void useDefaultUser(int h, boolean on);
 

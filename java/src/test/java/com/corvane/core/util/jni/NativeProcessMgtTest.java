@@ -238,6 +238,52 @@ class NativeProcessMgtTest {
     }
   }
 
+  /** Runs in a JVM started with SIGCHLD ignored, as some service managers start programs. */
+  static final class SigchldIgnored {
+    public static void main(String[] args) throws Exception {
+      long ignoredMask = 0;
+      for (String line : Files.readAllLines(Path.of("/proc/self/status"))) {
+        if (line.startsWith("SigIgn:")) {
+          ignoredMask = Long.parseUnsignedLong(line.substring(7).trim(), 16);
+        }
+      }
+      boolean ignored = (ignoredMask & (1L << (17 - 1))) != 0;  // SIGCHLD is 17
+      try (NativeProcessMgt p = shell("exit 3")) {
+        System.out.println(
+            "ignored=" + ignored + " result=" + p.runProcess() + " state=" + p.getState());
+      }
+    }
+  }
+
+  @Test
+  void exitCodesHoldInAJvmStartedWithSigchldIgnored() throws Exception {
+    Assumptions.assumeTrue(Files.isReadable(Path.of("/proc/self/status")), "needs /proc");
+    List<String> command = new ArrayList<>(List.of("env", "--ignore-signal=CHLD",
+        Path.of(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni"));
+    for (String arg : ProcessHandle.current().info().arguments().orElse(new String[0])) {
+      if (arg.startsWith("--enable-native-access")) {
+        command.add(arg);
+      }
+    }
+    String library = System.getProperty(NativeLibrary.PATH_PROPERTY);
+    if (library != null) {
+      command.add("-D" + NativeLibrary.PATH_PROPERTY + "=" + library);
+    }
+    command.add("-cp");
+    command.add(location(NativeProcessMgt.class) + ":" + location(SigchldIgnored.class));
+    command.add(SigchldIgnored.class.getName());
+    Process child = new ProcessBuilder(command).redirectErrorStream(true).start();
+    String out = new String(child.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
+    assertEquals(0, child.waitFor(), out);
+    // The last line (a report that the child finds no message files may come first).
+    assertTrue(out.endsWith("\nignored=true result=3 state=RUN_COMPLETE\n")
+        || out.equals("ignored=true result=3 state=RUN_COMPLETE\n"), out);
+  }
+
+  private static String location(Class<?> c) throws Exception {
+    return Path.of(c.getProtectionDomain().getCodeSource().getLocation().toURI()).toString();
+  }
+
   @Test
   void runsAsAnotherAccount() {
     // The account and the PAM service come from tests/setup-logon-user.sh (root only).

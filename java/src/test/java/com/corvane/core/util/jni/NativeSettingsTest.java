@@ -36,6 +36,8 @@ class NativeSettingsTest {
     assertRoundTrips("log to file", NativeSettings::setLogToFile, NativeSettings::isLogToFile);
     assertRoundTrips(
         "brief console", NativeSettings::setBriefConsole, NativeSettings::isBriefConsole);
+    assertRoundTrips("reports to logger", NativeSettings::setReportsToLogger,
+        NativeSettings::isReportsToLogger);
   }
 
   @Test

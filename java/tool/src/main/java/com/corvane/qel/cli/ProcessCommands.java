@@ -2,13 +2,8 @@ package com.corvane.qel.cli;
 
 import com.corvane.core.util.jni.NativeProcessMgt;
 import java.io.Console;
-import java.io.FileInputStream;
 import java.io.IOException;
-import java.io.InputStream;
-import java.io.InputStreamReader;
 import java.io.PrintStream;
-import java.io.Reader;
-import java.nio.charset.Charset;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
@@ -31,7 +26,8 @@ import picocli.CommandLine.TypeConversionException;
             + " wait failed, 0 with --detach once it has started. Options end at PROGRAM (or"
             + " at --); everything after it goes to the program unchanged.",
         "--user runs it as that account (root only), the password read without echo from the"
-            + " terminal, or its first line from descriptor N or standard input."})
+            + " terminal, or its first line (at most 4096 bytes; the program reads what follows)"
+            + " from descriptor N or standard input."})
 final class ProcessCommands implements Callable<Integer> {
   /** The tool's exit code when the program did not start or could not be waited for. */
   static final int NOT_RUN_EXIT_CODE = 255;
@@ -126,12 +122,7 @@ final class ProcessCommands implements Callable<Integer> {
     PrintStream out = qel.out();
     try (NativeProcessMgt process = new NativeProcessMgt()) {
       if (user != null) {
-        char[] password = readPassword(user, passwordFd != null ? passwordFd : -1);
-        try {
-          process.setUser(user, domain, password);
-        } finally {
-          Arrays.fill(password, '\0');
-        }
+        setUser(process, user, passwordFd);
       }
       process
           .setProcessName(program)
@@ -151,27 +142,53 @@ final class ProcessCommands implements Callable<Integer> {
     }
   }
 
+  /** System property in which bin/qel names the descriptors its caller gave it ("0,1,2"). */
+  static final String CALLER_DESCRIPTORS = "qel.callerDescriptors";
+
   /**
-   * The password: from descriptor fd when given, else from the terminal without echo, else the
-   * first line of standard input.
+   * Sets the account, its password from the terminal without echo, else from descriptor fd
+   * (standard input without --password-fd): its first line only, read by the library so that
+   * the program gets the rest. A terminal line is bounded by the terminal itself.
    */
-  private char[] readPassword(String user, int fd) {
-    Console console = terminal();
-    if (fd < 0 && console != null) {
+  private void setUser(NativeProcessMgt process, String user, Integer passwordFd) {
+    Console console = passwordFd == null ? terminal() : null;
+    if (console != null) {
       char[] password = console.readPassword("Password for %s: ", user);
-      return password != null ? password : new char[0];
+      if (password == null) {
+        password = new char[0];
+      }
+      try {
+        process.setUser(user, domain, password);
+      } finally {
+        Arrays.fill(password, '\0');
+      }
+      return;
+    }
+    int fd = passwordFd != null ? passwordFd : 0;
+    if (!openInCaller(fd)) {
+      throw new ParameterException(spec.commandLine(), "descriptor " + fd + " is not open");
     }
     try {
-      if (fd < 0) {
-        return firstLine(System.in);
-      }
-      try (InputStream in = new FileInputStream("/dev/fd/" + fd)) {
-        return firstLine(in);
-      }
-    } catch (IOException e) {
-      throw new ParameterException(spec.commandLine(),
-          "cannot read the password: " + Reasons.of(e));
+      process.setUserWithPasswordFrom(user, domain, fd);
+    } catch (IllegalArgumentException | IOException e) {
+      throw new ParameterException(spec.commandLine(), e.getMessage());
     }
+  }
+
+  // Whether the caller gave this command descriptor fd. Only bin/qel can tell (the JVM opens
+  // files of its own at free numbers before any code of ours runs); started otherwise, every
+  // descriptor open now counts.
+  private static boolean openInCaller(int fd) {
+    String list = System.getProperty(CALLER_DESCRIPTORS);
+    if (list == null) {
+      return true;
+    }
+    for (String entry : list.split(",", -1)) {
+      if (entry.equals(Integer.toString(fd))) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // The console when standard input and output are a terminal. From JDK 22 on System.console()
@@ -188,26 +205,5 @@ final class ProcessCommands implements Callable<Integer> {
     } catch (ReflectiveOperationException e) {
       return console;  // before JDK 22: a console means a terminal
     }
-  }
-
-  // Reads up to the first line end into a char array, leaving no String behind.
-  private static char[] firstLine(InputStream in) throws IOException {
-    Reader reader = new InputStreamReader(in, Charset.defaultCharset());
-    char[] buf = new char[64];
-    int n = 0;
-    for (int c = reader.read(); c >= 0 && c != '\n'; c = reader.read()) {
-      if (n == buf.length) {
-        char[] bigger = Arrays.copyOf(buf, n * 2);
-        Arrays.fill(buf, '\0');
-        buf = bigger;
-      }
-      buf[n++] = (char) c;
-    }
-    if (n > 0 && buf[n - 1] == '\r') {
-      n--;
-    }
-    char[] password = Arrays.copyOf(buf, n);
-    Arrays.fill(buf, '\0');
-    return password;
   }
 }
