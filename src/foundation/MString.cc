@@ -584,14 +584,23 @@ MString& MString::reverse() {
   const CharScanner chars;
   const std::size_t len = std::strlen(text_);
   if (!chars.singleByte()) {
-    const bool asciiAlone = asciiStandsAlone(chars);
     char* const end = text_ + len;
     for (char* p = text_; p < end;) {
-      if (asciiAlone) {
-        p += asciiRun(p, static_cast<std::size_t>(end - p));
-        if (p == end) {
-          break;
+      // A stretch whose characters' widths follow from their first bytes
+      // (valid UTF-8) is done without asking the scanner per character.
+      char* const plain = text_ + (chars.wellFormed(p, end) - text_);
+      while (p < plain) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b < 0x80) {
+          p += 1 + asciiRun(p + 1, static_cast<std::size_t>(plain - p - 1));
+          continue;
         }
+        const int w = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        std::reverse(p, p + w);
+        p += w;
+      }
+      if (p == end) {
+        break;
       }
       const int w = chars.width(p);
       std::reverse(p, p + w);

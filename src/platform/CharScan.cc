@@ -128,11 +128,11 @@ unsigned equal(__m128i v, int b) {
 // second byte must keep after E0, ED, F0 or F4). Characters are counted as
 // the bytes that are not continuation bytes, summed per byte lane and
 // gathered every so often. Returns where the blocks stopped: a character
-// start, from which the byte-by-byte scanner goes on; it also takes over
-// any block that is not plain valid UTF-8, whose characters it judges
-// exactly.
+// start, from which the byte-by-byte scanner goes on; *judge is set when
+// the next block is not plain valid UTF-8, and the scanner must judge its
+// characters exactly.
 const unsigned char* utf8Blocks(const unsigned char* p, const unsigned char* end,
-                                std::int64_t limit, std::int64_t* n) {
+                                std::int64_t limit, std::int64_t* n, bool* judge) {
   constexpr unsigned kRuleE0 = 1;  // second byte A0..BF
   constexpr unsigned kRuleED = 2;  // 80..9F
   constexpr unsigned kRuleF0 = 4;  // 90..BF
@@ -152,7 +152,7 @@ const unsigned char* utf8Blocks(const unsigned char* p, const unsigned char* end
     blocks = 0;
     contSum = _mm_setzero_si128();
   };
-  bool judge = false;  // a block to leave to the byte-by-byte scanner
+  *judge = false;
   while (static_cast<std::size_t>(end - p) >= kBlock &&
          counted + (blocks + 1) * static_cast<std::int64_t>(kBlock) <= limit) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -169,7 +169,7 @@ const unsigned char* utf8Blocks(const unsigned char* p, const unsigned char* end
     const unsigned fromE0 = lead & ~below(v, -32);
     const unsigned fromF0 = fromE0 & ~below(v, -16);
     if ((lead & below(v, -62)) != 0 || (fromF0 & ~below(v, -11)) != 0) {
-      judge = true;  // C0, C1 and F5..FF start nothing
+      *judge = true;  // C0, C1 and F5..FF start nothing
       break;
     }
     const unsigned three = fromE0 & ~fromF0;
@@ -177,7 +177,7 @@ const unsigned char* utf8Blocks(const unsigned char* p, const unsigned char* end
     // lead | fromE0 == lead; written out: every lead owes its next byte, a
     // three- or four-byte lead the one after, a four-byte lead a third.
     if ((needed & 0xFFFFU) != cont) {
-      judge = true;
+      *judge = true;
       break;
     }
     unsigned rule = owedRule;
@@ -196,7 +196,7 @@ const unsigned char* utf8Blocks(const unsigned char* p, const unsigned char* end
                              ((f0 << 1 | ((first & kRuleF0) != 0 ? 1U : 0U)) & to8F) |
                              ((f4 << 1 | ((first & kRuleF4) != 0 ? 1U : 0U)) & cont & ~to8F);
         if ((bad & 0xFFFFU) != 0) {
-          judge = true;
+          *judge = true;
           break;
         }
         nextRule = ((e0 >> 15) != 0 ? kRuleE0 : 0) | ((ed >> 15) != 0 ? kRuleED : 0) |
@@ -210,7 +210,7 @@ const unsigned char* utf8Blocks(const unsigned char* p, const unsigned char* end
                        ((rule & kRuleF0) != 0 && (to8F & 1U) != 0) ||
                        ((rule & kRuleF4) != 0 && (to8F & 1U) == 0);
       if (bad) {
-        judge = true;
+        *judge = true;
         break;
       }
     }
@@ -232,9 +232,6 @@ const unsigned char* utf8Blocks(const unsigned char* p, const unsigned char* end
     --counted;
   }
   *n = counted;
-  if (judge) {
-    p = utf8Steps(p, p + kBlock, limit, n);
-  }
   return p;
 }
 
@@ -242,7 +239,8 @@ const unsigned char* utf8Blocks(const unsigned char* p, const unsigned char* end
 
 // Portable: only runs of ASCII are taken a block at a time.
 const unsigned char* utf8Blocks(const unsigned char* p, const unsigned char* end,
-                                std::int64_t limit, std::int64_t* n) {
+                                std::int64_t limit, std::int64_t* n, bool* judge) {
+  *judge = false;
   while (static_cast<std::size_t>(end - p) >= kBlock &&
          *n + static_cast<std::int64_t>(kBlock) <= limit) {
     std::uint64_t a = 0;
@@ -250,7 +248,8 @@ const unsigned char* utf8Blocks(const unsigned char* p, const unsigned char* end
     std::memcpy(&a, p, 8);
     std::memcpy(&b, p + 8, 8);
     if (((a | b) & 0x8080808080808080ULL) != 0) {
-      return utf8Steps(p, p + kBlock, limit, n);
+      *judge = true;
+      return p;
     }
     p += kBlock;
     *n += static_cast<std::int64_t>(kBlock);
@@ -268,7 +267,11 @@ const unsigned char* utf8Run(const unsigned char* p, const unsigned char* end, s
   while (p < end && *done < limit) {
     if (static_cast<std::size_t>(end - p) >= kBlock &&
         limit - *done >= static_cast<std::int64_t>(kBlock)) {
-      const unsigned char* q = utf8Blocks(p, end, limit, done);
+      bool judge = false;
+      const unsigned char* q = utf8Blocks(p, end, limit, done, &judge);
+      if (judge) {
+        q = utf8Steps(q, q + kBlock, limit, done);
+      }
       if (q != p) {
         p = q;
         continue;
@@ -396,6 +399,32 @@ const char* CharScanner::advanceTo(const char* p, const char* q, std::int64_t* s
   }
   *stepped += n;
   return p;
+}
+
+const char* CharScanner::wellFormed(const char* p, const char* end) const {
+  if (cs_.kind == CodeSetKind::kSingleByte) {
+    return end;
+  }
+  if (cs_.kind != CodeSetKind::kUtf8) {
+    return p;
+  }
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  const auto* e = reinterpret_cast<const unsigned char*>(end);
+  while (u < e) {
+    std::int64_t n = 0;
+    bool judge = false;
+    u = utf8Blocks(u, e, INT64_MAX, &n, &judge);
+    // Fewer than a block left, or a block to judge: character by character.
+    const unsigned char* stop = judge ? u + kBlock : e;
+    while (u < stop && u < e) {
+      const CharScanResult sc = scanUtf8(u, SIZE_MAX);
+      if (sc.kind != CharKind::kValid) {
+        return reinterpret_cast<const char*>(u);
+      }
+      u += sc.width;
+    }
+  }
+  return reinterpret_cast<const char*>(u);
 }
 
 std::int64_t CharScanner::count(const char* s) const {

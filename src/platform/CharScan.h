@@ -70,6 +70,11 @@ class CharScanner {
   const char* advanceTo(const char* p, const char* q, std::int64_t* stepped) const;
   // Characters of the terminated text s.
   std::int64_t count(const char* s) const;
+  // The end of the longest stretch of [p, end) made of valid characters whose
+  // widths follow from their first bytes alone (UTF-8: every valid one;
+  // single-byte code sets: all of it; other code sets: none, p itself). p is
+  // a character start and end the terminator's position.
+  const char* wellFormed(const char* p, const char* end) const;
 
  private:
   CodeSet cs_;

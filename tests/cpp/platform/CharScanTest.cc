@@ -19,7 +19,8 @@ using qel::port::CharScanner;
 // The bulk walks must step exactly as next() does, one character at a time,
 // whatever the bytes: long runs of ASCII and of valid characters (taken a
 // block at a time), the second-byte rules of E0, ED, F0 and F4 across block
-// boundaries, and invalid or truncated sequences anywhere.
+// boundaries, and invalid or truncated sequences anywhere; wellFormed stops
+// at the first character that is not valid.
 void checkBulkWalks(unsigned seed) {
   std::mt19937 rng(seed);
   const CharScanner chars;
@@ -40,6 +41,13 @@ void checkBulkWalks(unsigned seed) {
       ASSERT_EQ(stepped, expect) << seed << "/" << round << " n=" << n;
       ASSERT_EQ(at, expect < total ? starts[expect] : s + text.size()) << seed << "/" << round;
     }
+    // wellFormed: whole valid characters up to the first that is not.
+    const char* end = s + text.size();
+    const char* plain = chars.wellFormed(s, end);
+    const char* p = s;
+    while (p < plain && chars.scan(p).kind == qel::port::CharKind::kValid) p = chars.next(p);
+    ASSERT_EQ(p, plain) << seed << "/" << round;
+    ASSERT_TRUE(plain == end || chars.scan(plain).kind != qel::port::CharKind::kValid);
     for (std::size_t q = 0; q <= text.size(); ++q) {
       std::int64_t stepped = 7;
       const char* at = chars.advanceTo(s, s + q, &stepped);
