@@ -7,7 +7,7 @@ import java.util.Arrays;
 /**
  * Launch cost: a waiting {@link NativeProcessMgt#runProcess()} of /bin/true beside {@code new
  * ProcessBuilder("/bin/true").start().waitFor()}, after a warm-up, in several rounds; the
- * median mean per launch is reported.
+ * median mean per launch is reported. Before that, what one engine costs to open and close.
  */
 public final class ProcessBench {
   private static final int LAUNCHES = Figures.SHORT ? 20 : 200;
@@ -26,6 +26,17 @@ public final class ProcessBench {
   }
 
   static void run() throws Exception {
+    int opens = Figures.SHORT ? 200 : 5000;
+    Figures.put("java/qel_processMgt_open",
+        JniBench.nsPerOp("new NativeProcessMgt() + close()", opens, () -> {
+          long s = 0;
+          for (int i = 0; i < opens; i++) {
+            try (NativeProcessMgt p = new NativeProcessMgt()) {
+              s += p.hashCode();
+            }
+          }
+          return s;
+        }));
     System.out.println("== NativeProcessMgt.runProcess vs ProcessBuilder.start().waitFor() ==");
     try (NativeProcessMgt process = new NativeProcessMgt()) {
       process.setProcessName(PROGRAM);
