@@ -38,6 +38,7 @@ MString walk / vectorised count, UTF-8, 3-byte | mstring/BM_MString_*/UTF-8/3byt
 MString per byte, 1 MiB vs 1 KiB | mstring/BM_MString_*/1048576 | mstring/BM_MString_*/1024 | <= 2 | 1024
 runProcess(/bin/true) vs posix_spawn | process/BM_ProcessMgtRunTrue/* | process/BM_PosixSpawnTrue/* | <= 1.2
 runProcess vs ProcessBuilder (Java) | java/qel_runProcess | java/jdk_processBuilder | -
+start()+waitFor() piped vs ProcessBuilder | java/qel_start_piped | java/jdk_start_piped | <= 0.6
 trace point while the trace is off | diagnostics/BM_DisabledTracePoint | | <= 2
 new NativeProcessMgt() + close() | java/qel_processMgt_open | | <= 50000
 ProcessMgt made and destroyed (C++) | process/BM_ProcessMgtOpen | | <= 50000

@@ -47,7 +47,29 @@ public final class ProcessBench {
       System.out.printf("ratio qel/jdk: %.2f%n%n", ours / jdk);
       Figures.put("java/qel_runProcess", ours * 1e3);
       Figures.put("java/jdk_processBuilder", jdk * 1e3);
+
+      // start() with all three streams piped, as ProcessBuilder pipes them by default.
+      process
+          .redirectInput(ProcessBuilder.Redirect.PIPE)
+          .redirectOutput(ProcessBuilder.Redirect.PIPE)
+          .redirectError(ProcessBuilder.Redirect.PIPE);
+      double started = usPerLaunch("qel start + waitFor, piped, " + PROGRAM,
+          () -> closed(process.start()));
+      double jdkPiped = usPerLaunch("jdk ProcessBuilder start + waitFor, piped, " + PROGRAM,
+          () -> closed(builder.start()));
+      System.out.printf("ratio qel/jdk: %.2f%n%n", started / jdkPiped);
+      Figures.put("java/qel_start_piped", started * 1e3);
+      Figures.put("java/jdk_start_piped", jdkPiped * 1e3);
     }
+  }
+
+  /** Waits for p and closes its three streams, as a careful caller does. */
+  private static int closed(Process p) throws IOException, InterruptedException {
+    int code = p.waitFor();
+    p.getOutputStream().close();
+    p.getInputStream().close();
+    p.getErrorStream().close();
+    return code;
   }
 
   /** Median over the rounds of the mean microseconds per launch; every launch must exit 0. */
