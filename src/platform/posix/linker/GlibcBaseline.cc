@@ -43,6 +43,7 @@ int qel_pthread_key_create(pthread_key_t*, void (*)(void*));
 int qel_pthread_mutexattr_init(pthread_mutexattr_t*);
 int qel_pthread_mutexattr_destroy(pthread_mutexattr_t*);
 int qel_pthread_mutexattr_settype(pthread_mutexattr_t*, int);
+int qel_pthread_mutex_trylock(pthread_mutex_t*);
 double qel_pow(double, double);
 void* qel_dlopen(const char*, int);
 void* qel_dlsym(void*, const char*);
@@ -57,6 +58,7 @@ QEL_PIN(qel_pthread_key_create, __pthread_key_create, "GLIBC_2.2.5");
 QEL_PIN(qel_pthread_mutexattr_init, pthread_mutexattr_init, "GLIBC_2.2.5");
 QEL_PIN(qel_pthread_mutexattr_destroy, pthread_mutexattr_destroy, "GLIBC_2.2.5");
 QEL_PIN(qel_pthread_mutexattr_settype, pthread_mutexattr_settype, "GLIBC_2.2.5");
+QEL_PIN(qel_pthread_mutex_trylock, pthread_mutex_trylock, "GLIBC_2.2.5");
 QEL_PIN(qel_pow, pow, "GLIBC_2.2.5");
 QEL_PIN(qel_dlopen, dlopen, "GLIBC_2.2.5");
 QEL_PIN(qel_dlsym, dlsym, "GLIBC_2.2.5");
@@ -81,6 +83,7 @@ int __wrap_pthread_mutexattr_destroy(pthread_mutexattr_t* a) {
 int __wrap_pthread_mutexattr_settype(pthread_mutexattr_t* a, int type) {
   return qel_pthread_mutexattr_settype(a, type);
 }
+int __wrap_pthread_mutex_trylock(pthread_mutex_t* m) { return qel_pthread_mutex_trylock(m); }
 int __wrap_pthread_sigmask(int how, const sigset_t* set, sigset_t* old) {
   return qel_pthread_sigmask(how, set, old);
 }
