@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@ int qel_pthread_key_create(pthread_key_t*, void (*)(void*));
 int qel_pthread_mutexattr_init(pthread_mutexattr_t*);
 int qel_pthread_mutexattr_destroy(pthread_mutexattr_t*);
 int qel_pthread_mutexattr_settype(pthread_mutexattr_t*, int);
+int qel_pthread_mutex_trylock(pthread_mutex_t*);
 double qel_pow(double, double);
 void* qel_dlopen(const char*, int);
 void* qel_dlsym(void*, const char*);
@@ -50,11 +52,13 @@ int qel_dlclose(void*);
 int qel_dladdr1(const void*, Dl_info*, void**, int);
 void* qel_pthread_getspecific(pthread_key_t);
 int qel_pthread_setspecific(pthread_key_t, const void*);
+int qel_pthread_sigmask(int, const sigset_t*, sigset_t*);
 QEL_PIN(qel_pthread_once, pthread_once, "GLIBC_2.2.5");
 QEL_PIN(qel_pthread_key_create, __pthread_key_create, "GLIBC_2.2.5");
 QEL_PIN(qel_pthread_mutexattr_init, pthread_mutexattr_init, "GLIBC_2.2.5");
 QEL_PIN(qel_pthread_mutexattr_destroy, pthread_mutexattr_destroy, "GLIBC_2.2.5");
 QEL_PIN(qel_pthread_mutexattr_settype, pthread_mutexattr_settype, "GLIBC_2.2.5");
+QEL_PIN(qel_pthread_mutex_trylock, pthread_mutex_trylock, "GLIBC_2.2.5");
 QEL_PIN(qel_pow, pow, "GLIBC_2.2.5");
 QEL_PIN(qel_dlopen, dlopen, "GLIBC_2.2.5");
 QEL_PIN(qel_dlsym, dlsym, "GLIBC_2.2.5");
@@ -63,6 +67,7 @@ QEL_PIN(qel_dlclose, dlclose, "GLIBC_2.2.5");
 QEL_PIN(qel_dladdr1, dladdr1, "GLIBC_2.3.3");
 QEL_PIN(qel_pthread_getspecific, pthread_getspecific, "GLIBC_2.2.5");
 QEL_PIN(qel_pthread_setspecific, pthread_setspecific, "GLIBC_2.2.5");
+QEL_PIN(qel_pthread_sigmask, pthread_sigmask, "GLIBC_2.2.5");
 
 int __wrap_pthread_once(pthread_once_t* once, void (*init)()) {
   return qel_pthread_once(once, init);
@@ -77,6 +82,10 @@ int __wrap_pthread_mutexattr_destroy(pthread_mutexattr_t* a) {
 }
 int __wrap_pthread_mutexattr_settype(pthread_mutexattr_t* a, int type) {
   return qel_pthread_mutexattr_settype(a, type);
+}
+int __wrap_pthread_mutex_trylock(pthread_mutex_t* m) { return qel_pthread_mutex_trylock(m); }
+int __wrap_pthread_sigmask(int how, const sigset_t* set, sigset_t* old) {
+  return qel_pthread_sigmask(how, set, old);
 }
 double __wrap_pow(double x, double y) { return qel_pow(x, y); }
 void* __wrap_dlopen(const char* file, int mode) { return qel_dlopen(file, mode); }
