@@ -7,7 +7,8 @@
 #   <datadir>/qelnative/Lang/*.properties,
 #   <sysconfdir>/pam.d/qelnative                           component common
 #   <datadir>/maven-repo/com/corvane/qelnative/<version>/
-#       qelnative-<version>{.jar,.pom,-sources.jar,-javadoc.jar}   component java
+#       qelnative-<version>{.jar,.pom}                     component java
+#       qelnative-<version>{-sources,-javadoc}.jar         component maven-extras
 #   <bindir>/qel, <datadir>/qel/qel-tool.jar, <libexecdir>/qel/qel-paths,
 #   <mandir>/man1/qel.1.gz,
 #   <datadir>/bash-completion/completions/qel            component tool
@@ -116,10 +117,12 @@ archive_dir=${_archive_dir}
     install(FILES ${PROJECT_BINARY_DIR}/install/m2/${_m2_name}.jar DESTINATION ${_m2_dir}
             COMPONENT java)
     install(FILES ${QEL_POM} DESTINATION ${_m2_dir} RENAME ${_m2_name}.pom COMPONENT java)
+    # Sources and javadoc jars: for Maven users of any prefix, not in the Debian
+    # packages (whose repository holds the jar and its POM, as Debian's own do).
     install(FILES ${QEL_SOURCES_JAR} DESTINATION ${_m2_dir} RENAME ${_m2_name}-sources.jar
-            COMPONENT java)
+            COMPONENT maven-extras)
     install(FILES ${QEL_JAVADOC_JAR} DESTINATION ${_m2_dir} RENAME ${_m2_name}-javadoc.jar
-            COMPONENT java)
+            COMPONENT maven-extras)
   endif()
 
   install(EXPORT qelNativeTargets

@@ -89,7 +89,8 @@ dpkg -r "${names[@]}" >/dev/null
 [ ! -e /usr/bin/qel ] || fail "qel left after dpkg -r"
 [ -f /etc/pam.d/qelnative ] || fail "dpkg -r removed the PAM service (a conffile)"
 # What remove left (conffiles, maintainer scripts) goes with purge.
-left=$(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${names[@]}" 2>/dev/null |
+# (dpkg-query fails for the packages remove has forgotten altogether.)
+left=$({ dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${names[@]}" 2>/dev/null || true; } |
   awk '$1 == "config-files" { print $2 }')
 [ -n "$left" ] || fail "dpkg -r left nothing to purge (the PAM conffile)"
 # shellcheck disable=SC2086  # one package name a word
