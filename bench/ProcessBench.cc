@@ -2,7 +2,9 @@
 // bare posix_spawn + waitpid (the floor for starting a program without
 // copying this process). The manager's goal is at most 1.2 times the bare
 // spawn. BM_*/1 runs with 1 GiB of touched heap, where a copying fork
-// would slow down and a vfork-style start must not.
+// would slow down and a vfork-style start must not. BM_ProcessMgtOpen: one
+// process manager made and destroyed (what every NativeProcessMgt costs
+// before it runs anything).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -50,6 +52,14 @@ void BM_PosixSpawnTrue(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PosixSpawnTrue)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_ProcessMgtOpen(benchmark::State& state) {
+  for (auto _ : state) {
+    auto p = std::make_unique<ProcessMgt>();
+    benchmark::DoNotOptimize(p.get());
+  }
+}
+BENCHMARK(BM_ProcessMgtOpen)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -37,7 +37,12 @@ MString walk / char count, UTF-8, 3-byte 1 MiB | mstring/BM_MString_*/UTF-8/3byt
 MString per byte, 1 MiB vs 1 KiB | mstring/BM_MString_*/1048576 | mstring/BM_MString_*/1024 | <= 2 | 1024
 runProcess(/bin/true) vs posix_spawn | process/BM_ProcessMgtRunTrue/* | process/BM_PosixSpawnTrue/* | <= 1.2
 runProcess vs ProcessBuilder (Java) | java/qel_runProcess | java/jdk_processBuilder | -
+start()+waitFor() piped vs ProcessBuilder | java/qel_start_piped | java/jdk_start_piped | <= 0.6
 trace point while the trace is off | diagnostics/BM_DisabledTracePoint | | <= 2
+new NativeProcessMgt() + close() | java/qel_processMgt_open | | <= 50000
+ProcessMgt made and destroyed (C++) | process/BM_ProcessMgtOpen | | <= 50000
+message table open, 100 000 keys vs 10 keys | diagnostics/BM_MessageTextOpen/100000 | diagnostics/BM_MessageTextOpen/10 | <= 1.5
+message table open vs parse, 100 000 keys | diagnostics/BM_MessageTextOpen/100000 | diagnostics/BM_StringMapParse/100000 | -
 XML error report after 100 000 others | diagnostics/BM_XmlReport/100000 | | <= 20000
 XML report after 100 000 vs after 1 000 | diagnostics/BM_XmlReport/100000 | diagnostics/BM_XmlReport/1000 | <= 1.5
 MD5 vs OpenSSL, 1 MiB | md5/BM_QelMd5/1048576 | md5/BM_OpenSslMd5/1048576 | -

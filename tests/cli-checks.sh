@@ -74,12 +74,12 @@ expect $'user:     alice\npassword: pw' unpw -d "$(qel unpw alice pw)"
 # Programs: qel exits with the child's code; a time-out ends the child's whole
 # process group. The sleeps carry this script's pid so that no other process
 # can be taken for a survivor.
-rc=0; out=$(qel run /bin/sh -c 'exit 3') || rc=$?
+rc=0; out=$(qel run /bin/sh -c 'exit 3' 2>&1) || rc=$?
 [ "$rc" = 3 ] || fail "run exit 3: exit code $rc"
 grep -q "Execution COMPLETE" <<<"$out" || fail "run exit 3: no 'Execution COMPLETE' in: $out"
 nap="sleep 30.$$"
 start=$(date +%s%N)
-rc=0; out=$(qel run --new-group --timeout 500 /bin/sh -c "$nap & $nap") || rc=$?
+rc=0; out=$(qel run --new-group --timeout 500 /bin/sh -c "$nap & $nap" 2>&1) || rc=$?
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$rc" = 101 ] || fail "run --timeout 500: exit code $rc"
 [ "$ms" -lt 2500 ] || fail "run --timeout 500: took $ms ms"
@@ -87,8 +87,21 @@ grep -q "Process Timed out - TERMINATED" <<<"$out" || fail "run --timeout 500: r
 if pgrep -f "^$nap\$" >/dev/null; then
   fail "run --timeout 500 --new-group left '$nap' running"
 fi
+# The program's own streams: the report goes to standard error (none with --quiet); the
+# environment, PATH search and redirections.
+printf 'in\n' >"$tmp/in"
+out=$(QEL_GONE=1 QEL_KEPT=k qel run --quiet --unset QEL_GONE --env QEL_NEW=n=1 --path \
+  sh -c 'echo "[${QEL_GONE-}][$QEL_KEPT][$QEL_NEW]"' 2>"$tmp/report")
+[ "$out" = "[][k][n=1]" ] && [ ! -s "$tmp/report" ] || fail "run --env/--unset/--path/--quiet: $out"
+out=$(QEL_KEPT=k qel run --clear-env /usr/bin/env 2>/dev/null)
+[ -z "$out" ] || fail "run --clear-env: $out"
+qel run --stdin "$tmp/in" --stdout "$tmp/out" --merge-stderr /bin/sh -c 'cat; echo e >&2' 2>"$tmp/report"
+[ "$(cat "$tmp/out")" = "$(printf 'in\ne')" ] && grep -q "Execution COMPLETE" "$tmp/report" \
+  || fail "run --stdin/--stdout/--merge-stderr: $(cat "$tmp/out")"
+rc=0; qel run --stdin "$tmp/missing" /bin/true >/dev/null 2>&1 || rc=$?
+[ "$rc" = 255 ] || fail "run --stdin missing: exit code $rc"
 for usage in "run" "run --timeout soon /bin/true" "run --priority urgent /bin/true" \
-    "run --bogus /bin/true" "run --password-fd 3 /bin/true"; do
+    "run --bogus /bin/true" "run --password-fd 3 /bin/true" "run --env NOEQUALS /bin/true"; do
   rc=0; qel $usage >/dev/null 2>&1 || rc=$?
   [ "$rc" = 2 ] || fail "qel $usage: exit code $rc, want 2"
 done

@@ -1,5 +1,6 @@
 #include "diagnostics/BundledMessages.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -12,6 +13,7 @@ namespace {
 struct Registry {
   std::mutex mutex;
   std::map<std::string, std::string> files;  // guarded by mutex
+  std::atomic<std::uint64_t> generation{0};
 };
 
 Registry& registry() {
@@ -27,6 +29,7 @@ bool addBundledMessageFile(const std::string& fileName, std::string content) {
   std::lock_guard<std::mutex> hold(r.mutex);
   if (r.files.size() >= kMaxBundledFiles && r.files.count(fileName) == 0) return false;
   r.files[fileName] = std::move(content);
+  ++r.generation;
   return true;
 }
 
@@ -43,6 +46,9 @@ void clearBundledMessageFiles() {
   Registry& r = registry();
   std::lock_guard<std::mutex> hold(r.mutex);
   r.files.clear();
+  ++r.generation;
 }
+
+std::uint64_t bundledMessagesGeneration() { return registry().generation.load(); }
 
 }  // namespace qel

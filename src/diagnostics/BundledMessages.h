@@ -12,6 +12,7 @@
 #define QEL_DIAGNOSTICS_BUNDLEDMESSAGES_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace qel {
@@ -28,6 +29,9 @@ bool bundledMessageFile(const std::string& fileName, std::string& content);
 
 // Forgets every registered file (tests).
 void clearBundledMessageFiles();
+
+// Changes whenever a file is registered, replaced or forgotten.
+std::uint64_t bundledMessagesGeneration();
 
 }  // namespace qel
 

@@ -1,14 +1,14 @@
 #include "diagnostics/MessageText.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "diagnostics/StringMap.h"
 #include "foundation/MutexLock.h"
 
 using qel::MutexLock;
 
-MessageText::MessageText() : table_(nullptr), status_(0) {}
+MessageText::MessageText() : status_(0) {}
 
 MessageText::MessageText(const char* tableName) : MessageText() { loadTable(tableName); }
 
@@ -17,26 +17,27 @@ MessageText::~MessageText() { releaseTable(); }
 MessageText& MessageText::loadTable(const char* tableName) {
   // The files are read before the lock is taken: a load that finds no file
   // reports to the error log, which must never wait while this lock is held.
-  MHashTable<MString, MString>* table = StringMap(tableName).loadedTable();
+  std::shared_ptr<const qel::SharedMessageTable> table = qel::sharedMessageTable(tableName);
   MutexLock hold(lock_);
-  delete table_;
-  table_ = table;
+  table_ = std::move(table);
   status_ = table_ != nullptr ? 0 : -1;
   return *this;
 }
 
 MessageText& MessageText::adoptTable(MHashTable<MString, MString>* table) {
+  std::shared_ptr<const qel::SharedMessageTable> shared;
+  if (table != nullptr) {
+    shared = std::make_shared<const qel::SharedMessageTable>(table);
+  }
   MutexLock hold(lock_);
-  delete table_;
-  table_ = table;
+  table_ = std::move(shared);
   status_ = table_ != nullptr ? 0 : -1;
   return *this;
 }
 
 MessageText& MessageText::releaseTable() {
   MutexLock hold(lock_);
-  delete table_;
-  table_ = nullptr;
+  table_.reset();
   return *this;
 }
 
@@ -61,11 +62,8 @@ MString MessageText::buildText() {
   MutexLock hold(lock_);
   MString text;
   if (key_.isEmpty() == 0) {
-    const MString* stored = nullptr;
-    if (table_ != nullptr && table_->keyExists(key_) != 0) {
-      stored = table_->item(key_);
-    }
-    if (stored == nullptr) {
+    MString stored;
+    if (table_ == nullptr || !table_->lookup(key_, stored)) {
       text = key_;
     } else {
       std::vector<const MString*> args;
@@ -75,7 +73,7 @@ MString MessageText::buildText() {
       // One pass over the stored text: what an argument brings in is never
       // searched for placeholders. "%" and the digits are ASCII bytes below
       // 0x40, which no supported code set uses inside a multibyte character.
-      const char* s = stored->cStr() != nullptr ? stored->cStr() : "";
+      const char* s = stored.cStr() != nullptr ? stored.cStr() : "";
       std::string out;
       const char* run = s;
       for (const char* p = s; *p != '\0'; ++p) {

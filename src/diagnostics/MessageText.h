@@ -10,15 +10,18 @@
 // itself. Key and arguments are consumed: every text starts from a clean
 // slate.
 //
-// Ownership: the table is owned and deleted through its virtual destructor
-// by releaseTable(), the next loadTable() and the destructor.
+// Ownership: a loaded table is shared with every other MessageText on the
+// same table name (see MessageTableCache.h); an adopted one is owned. Either
+// is let go by releaseTable(), the next load or adoption and the destructor.
 //
 // Thread safety: every member serialises on the object's own lock.
 #ifndef QEL_DIAGNOSTICS_MESSAGETEXT_H_
 #define QEL_DIAGNOSTICS_MESSAGETEXT_H_
 
 #include <cstdint>
+#include <memory>
 
+#include "diagnostics/MessageTableCache.h"
 #include "qelLib/LinkedList.h"
 #include "qelLib/MHashTable.h"
 #include "qelLib/MString.h"
@@ -34,8 +37,9 @@ class MessageText {
   MessageText(const MessageText&) = delete;
   MessageText& operator=(const MessageText&) = delete;
 
-  // Replaces the held table by the one StringMap loads for tableName; status
-  // 0 when a table came back, -1 when none did.
+  // Replaces the held table by the one StringMap loads for tableName (read
+  // once and shared while its files stay the same); status 0 when a table
+  // came back, -1 when none did.
   MessageText& loadTable(const char* tableName);
   // Takes over a table made elsewhere (null releases): tests and tools.
   MessageText& adoptTable(MHashTable<MString, MString>* table);
@@ -50,7 +54,7 @@ class MessageText {
   int hasTable();
 
  private:
-  MHashTable<MString, MString>* table_;
+  std::shared_ptr<const qel::SharedMessageTable> table_;
   LinkedList<MString> arguments_;
   MString key_;
   std::int32_t status_;

@@ -27,7 +27,8 @@ StringMap::StringMap(const char* baseName)
       english_(1),
       attempted_(0),
       baseName_(baseName),
-      useInstallation_(1) {}
+      useInstallation_(1),
+      composed_(0) {}
 
 StringMap::StringMap(const char* baseName, const char* langDir, const char* localeName)
     : table_(nullptr),
@@ -38,7 +39,8 @@ StringMap::StringMap(const char* baseName, const char* langDir, const char* loca
       baseName_(baseName),
       langDir_(langDir),
       localeName_(localeName != nullptr ? localeName : ""),
-      useInstallation_(0) {}
+      useInstallation_(0),
+      composed_(0) {}
 
 StringMap::~StringMap() = default;
 
@@ -51,7 +53,19 @@ MHashTable<MString, MString>* StringMap::loadedTable() {
 
 void StringMap::resetMissingFilesReport() { gMissingFilesReported.store(false); }
 
+std::vector<MString> StringMap::filePaths() {
+  composePaths();
+  std::vector<MString> paths{englishFilePath_};
+  paths.insert(paths.end(), regionFilePaths_.begin(), regionFilePaths_.end());
+  paths.insert(paths.end(), languageFilePaths_.begin(), languageFilePaths_.end());
+  return paths;
+}
+
 void StringMap::composePaths() {
+  if (composed_ != 0) {
+    return;
+  }
+  composed_ = 1;
   if (useInstallation_ != 0) {
     localeName_ = qel::port::messagesLocaleName();
     langDir_ = InstallDirs(1).langDir();

@@ -47,6 +47,10 @@ class StringMap {
   MHashTable<MString, MString>* loadedTable();
   // Reads the files into the table; does nothing once a load was made.
   void readStringFile();
+  // Every file a load reads or looks for, in the order considered (English,
+  // region, language). Resolved once per object: a load that follows reads
+  // exactly these.
+  std::vector<MString> filePaths();
 
   int loaded() const { return loaded_; }
   int status() const { return status_; }
@@ -76,6 +80,7 @@ class StringMap {
   MString langDir_;
   std::string localeName_;
   std::int32_t useInstallation_;
+  std::int32_t composed_;
   MString englishFilePath_;
   std::vector<MString> regionFilePaths_;
   std::vector<MString> languageFilePaths_;

@@ -14,6 +14,7 @@
 #include "com_corvane_core_util_jni_NativeProcessMgt.h"
 #include "foundation/SecureWipe.h"
 #include "jni/JniSupport.h"
+#include "platform/ChildStreams.h"
 #include "platform/SystemError.h"
 #include "process/ProcessMgt.h"
 
@@ -111,7 +112,19 @@ JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_runWithWa
 JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_runProcess(JNIEnv* env,
                                                                                   jclass, jint h) {
   static constexpr const char* kWhere = "NativeProcessMgt.runProcess";
-  return guarded(env, kWhere, jint{-1}, [&] { return processOf(env, h, kWhere)->runProcess(); });
+  return guarded(env, kWhere, jint{-1}, [&] {
+    ProcessMgt* process = processOf(env, h, kWhere);
+    if (process->launchBusy() != 0) {
+      raise(env, "java/lang/IllegalStateException",
+            std::string(kWhere) + ": the program started before is still running");
+    }
+    if (process->pipesRequested() != 0) {
+      raise(env, "java/lang/IllegalStateException",
+            std::string(kWhere) +
+                ": a stream is redirected to a pipe, which only start() hands over");
+    }
+    return process->runProcess();
+  });
 }
 
 JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_setCommandLine(
@@ -231,6 +244,139 @@ JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_report
     const std::string text = out.str();
     // Names and messages in the locale's code set: the system's text.
     return newSystemString(env, text.data(), text.size());
+  });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_setRedirect(
+    JNIEnv* env, jclass, jint h, jint stream, jint kind, jstring path) {
+  static constexpr const char* kWhere = "NativeProcessMgt.setRedirect";
+  guardedVoid(env, kWhere, [&] {
+    ProcessMgt* process = processOf(env, h, kWhere);
+    if (kind < 0 || kind > static_cast<jint>(ProcessMgt::Redirect::kAppendFile)) {
+      raise(env, "java/lang/IllegalArgumentException", std::string(kWhere) + ": unknown kind");
+    }
+    process->setRedirect(stream, static_cast<ProcessMgt::Redirect>(kind),
+                         cStrOrNull(nativeText(env, path, kWhere, "path")));
+  });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_setRedirectErrorStream(
+    JNIEnv* env, jclass, jint h, jboolean on) {
+  static constexpr const char* kWhere = "NativeProcessMgt.setRedirectErrorStream";
+  guardedVoid(env, kWhere, [&] { processOf(env, h, kWhere)->setRedirectErrorStream(flag(on)); });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_setSearchPath(JNIEnv* env,
+                                                                                     jclass, jint h,
+                                                                                     jboolean on) {
+  static constexpr const char* kWhere = "NativeProcessMgt.setSearchPath";
+  guardedVoid(env, kWhere, [&] { processOf(env, h, kWhere)->setSearchPath(flag(on)); });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_setEnvironment(
+    JNIEnv* env, jclass, jint h, jobjectArray puts, jobjectArray removes) {
+  static constexpr const char* kWhere = "NativeProcessMgt.setEnvironment";
+  guardedVoid(env, kWhere, [&] {
+    ProcessMgt* process = processOf(env, h, kWhere);
+    const auto texts = [&](jobjectArray array, const char* argName) {
+      std::vector<std::string> out;
+      const jsize n = array != nullptr ? env->GetArrayLength(array) : 0;
+      out.reserve(static_cast<std::size_t>(n));
+      for (jsize i = 0; i < n; ++i) {
+        auto* item = static_cast<jstring>(env->GetObjectArrayElement(array, i));
+        if (item == nullptr) raiseNull(env, kWhere, argName);
+        out.push_back(*nativeText(env, item, kWhere, argName));
+        env->DeleteLocalRef(item);
+      }
+      return out;
+    };
+    process->setEnvironmentEdits(texts(puts, "puts"), texts(removes, "removes"));
+  });
+}
+
+// {pid, wait handle, stdin, stdout, stderr} of the started program; null
+// when it could not be started (startFailure says why).
+JNIEXPORT jlongArray JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_start(JNIEnv* env,
+                                                                                   jclass, jint h) {
+  static constexpr const char* kWhere = "NativeProcessMgt.start";
+  return guarded(env, kWhere, jlongArray{}, [&]() -> jlongArray {
+    ProcessMgt* process = processOf(env, h, kWhere);
+    ProcessMgt::StartedStreams streams;
+    switch (process->start(&streams)) {
+      case ProcessMgt::StartResult::kBusy:
+        raise(env, "java/lang/IllegalStateException",
+              std::string(kWhere) + ": the program started before is still running");
+      case ProcessMgt::StartResult::kFailed:
+        return nullptr;
+      case ProcessMgt::StartResult::kStarted:
+        break;
+    }
+    const jlong values[5] = {process->latestProcessId(),
+                             static_cast<jlong>(process->startedWaitHandle()),
+                             static_cast<jlong>(streams.input), static_cast<jlong>(streams.output),
+                             static_cast<jlong>(streams.error)};
+    jlongArray result = env->NewLongArray(5);
+    if (result == nullptr) {
+      // The program runs; its pipes must not outlive the failed hand-over.
+      for (const std::intptr_t end : {streams.input, streams.output, streams.error}) {
+        qel::port::closeStream(end);
+      }
+      throw JavaExceptionPending{};
+    }
+    env->SetLongArrayRegion(result, 0, 5, values);
+    return result;
+  });
+}
+
+JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_startFailure(JNIEnv* env,
+                                                                                       jclass,
+                                                                                       jint h) {
+  static constexpr const char* kWhere = "NativeProcessMgt.startFailure";
+  return guarded(env, kWhere, jstring{}, [&] {
+    const std::string& text = processOf(env, h, kWhere)->startFailure();
+    return newSystemString(env, text.data(), text.size());
+  });
+}
+
+JNIEXPORT jlong JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_getProcessId(JNIEnv* env,
+                                                                                     jclass,
+                                                                                     jint h) {
+  static constexpr const char* kWhere = "NativeProcessMgt.getProcessId";
+  return guarded(env, kWhere, jlong{-1},
+                 [&] { return static_cast<jlong>(processOf(env, h, kWhere)->latestProcessId()); });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_terminate(JNIEnv* env,
+                                                                                 jclass, jint h) {
+  static constexpr const char* kWhere = "NativeProcessMgt.terminate";
+  guardedVoid(env, kWhere, [&] { processOf(env, h, kWhere)->terminate(); });
+}
+
+// The exit code's bits (0 to 0xFFFFFFFF) once the started program has been
+// collected; -1 while it runs.
+JNIEXPORT jlong JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_collectStarted(JNIEnv* env,
+                                                                                       jclass,
+                                                                                       jint h) {
+  static constexpr const char* kWhere = "NativeProcessMgt.collectStarted";
+  return guarded(env, kWhere, jlong{-1}, [&] {
+    std::uint32_t code = 0;
+    return processOf(env, h, kWhere)->collectStarted(&code) ? static_cast<jlong>(code) : jlong{-1};
+  });
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_expireStarted(JNIEnv* env,
+                                                                                     jclass,
+                                                                                     jint h) {
+  static constexpr const char* kWhere = "NativeProcessMgt.expireStarted";
+  guardedVoid(env, kWhere, [&] { processOf(env, h, kWhere)->expireStarted(); });
+}
+
+JNIEXPORT jboolean JNICALL Java_com_corvane_core_util_jni_NativeProcessMgt_signalStarted(
+    JNIEnv* env, jclass, jint h, jboolean forcibly) {
+  static constexpr const char* kWhere = "NativeProcessMgt.signalStarted";
+  return guarded(env, kWhere, jboolean{JNI_FALSE}, [&] {
+    const auto result = processOf(env, h, kWhere)->signalStarted(forcibly != JNI_FALSE);
+    return result == qel::port::ChildProcess::KillResult::kKilled ? JNI_TRUE : JNI_FALSE;
   });
 }
 

@@ -1,10 +1,11 @@
 // ChildProcess: starting a program as a child process, waiting for it with a
 // time limit and ending it.
 //
-// The program file is executed as named (no shell, no PATH search); the
-// child gets default signal dispositions, an empty signal mask, this
-// process's standard input, output and error and no other descriptor, and
-// the working directory when one is given. Starting never duplicates this
+// The program file is executed as named (no shell), or looked up along the
+// PATH of the child's environment when asked; the child gets default signal
+// dispositions, an empty signal mask, the three standard streams it is
+// given (this process's by default) and no other descriptor, and the
+// working directory when one is given. Starting never duplicates this
 // process's address space (the JVM's heap may be large).
 //
 // A waited-for child is observed through a handle owned by its ChildProcess
@@ -20,11 +21,17 @@
 // process launcher does.
 //
 // Failures set the calling thread's last system error (SystemError.h).
+//
+// Thread safety: spawn() and close() belong to the owning thread; wait(),
+// collect(), kill() and signal() may run from other threads meanwhile (one
+// waiter at a time).
 #ifndef QEL_PLATFORM_CHILDPROCESS_H_
 #define QEL_PLATFORM_CHILDPROCESS_H_
 
 #include <cstdint>
+#include <mutex>
 
+#include "platform/ChildStreams.h"
 #include "platform/Logon.h"
 
 namespace qel::port {
@@ -45,6 +52,13 @@ struct SpawnRequest {
   // given (in "/" when the home directory cannot be entered). Null: as this
   // process's user.
   const AccountIdentity* account = nullptr;
+  // What becomes the child's standard input, output and error (ChildStreams.h;
+  // the caller keeps and closes its own); kNoStream: this process's own.
+  std::intptr_t stdStreams[3] = {kNoStream, kNoStream, kNoStream};
+  bool errorToOutput = false;  // standard error goes wherever standard output goes
+  // A program name without a slash is looked up along the PATH of the
+  // child's environment ("/bin:/usr/bin" without one), as execvp does.
+  bool searchPath = false;
 };
 
 class ChildProcess {
@@ -70,10 +84,24 @@ class ChildProcess {
   // the signal that ended it.
   WaitResult wait(std::uint32_t timeoutMs, std::uint32_t* exitCode);
 
-  // Ends the child at once (with exitCode where the system records one), and
-  // with it its process group when it leads one. A child already ended is
-  // kAlreadyEnded. The child is not reaped: wait() or close() does that.
+  // Non-blocking: true with the exit code once the child has ended (it is
+  // reaped then); false while it runs or when it cannot be observed.
+  bool collect(std::uint32_t* exitCode);
+
+  // Ends the child at once, and with it its process group when it leads
+  // one; wait() and collect() then report exitCode, as Windows records it.
+  // A child already ended is kAlreadyEnded. The child is not reaped: wait(),
+  // collect() or close() does that.
   KillResult kill(std::uint32_t exitCode);
+
+  // Asks the child (its group when it leads one) to end: forcibly, as
+  // kill() does but with the system's own exit status; otherwise politely
+  // (SIGTERM; Windows has no such request and ends it forcibly).
+  KillResult signal(bool forcibly);
+
+  // What another thread may wait on for the child's end (a pidfd, a process
+  // handle); -1 when there is no child to observe.
+  std::intptr_t waitHandle() const { return handle_; }
 
   // Releases the child: one that was killed or has ended is reaped; one
   // that still runs runs on.
@@ -90,6 +118,7 @@ class ChildProcess {
   bool workingDirectoryFailed() const { return workingDirectoryFailed_; }
 
  private:
+  std::mutex lock_;            // guards what kill(), signal(), collect() and wait() change
   std::intptr_t handle_ = -1;  // process handle; -1 when none
   // Windows: the job object holding the group it leads; -1 when none.
   [[maybe_unused]] std::intptr_t group_ = -1;
@@ -100,6 +129,7 @@ class ChildProcess {
   bool killed_ = false;  // kill() succeeded and it is not yet reaped
   bool workingDirectoryFailed_ = false;
   std::uint32_t exitCode_ = 0;
+  std::uint32_t killCode_ = 0;  // what a kill() asked the exit code to be
   std::uint32_t priorityClass_ = 0;
 };
 

@@ -2,7 +2,14 @@
 #ifndef QEL_PLATFORM_ENVIRONMENT_H_
 #define QEL_PLATFORM_ENVIRONMENT_H_
 
+#include <string>
+#include <vector>
+
 namespace qel::port {
+
+// Every variable of the process environment as "NAME=value", in the
+// environment's own order.
+std::vector<std::string> environmentEntries();
 
 // The value of the variable `name` in the runtime's copy of the process
 // environment (an empty value included), or null when it is unset or name is

@@ -10,6 +10,8 @@
 #include "foundation/FilePath.h"
 #include "foundation/MutexLock.h"
 #include "foundation/SecureWipe.h"
+#include "platform/ChildStreams.h"
+#include "platform/Environment.h"
 #include "platform/SecretInput.h"
 #include "platform/SystemError.h"
 #include "process/CommandLine.h"
@@ -209,17 +211,164 @@ int ProcessMgt::runProcess() {
   return executeProc();
 }
 
-int ProcessMgt::executeProc() {
+void ProcessMgt::setRedirect(int stream, Redirect kind, const char* path) {
+  if (stream < 0 || stream > 2) return;
+  streams_[stream].kind = kind;
+  streams_[stream].path = path != nullptr ? path : "";
+}
+
+int ProcessMgt::pipesRequested() const {
+  // A merged standard error follows standard output, whatever it was set to.
+  const int streams = errorToOutput_ != 0 ? 2 : 3;
+  for (int i = 0; i < streams; ++i) {
+    if (streams_[i].kind == Redirect::kPipe) return 1;
+  }
+  return 0;
+}
+
+void ProcessMgt::failStart(const char* key, const MString& name, const char* second,
+                           std::uint32_t error) {
+  infoStrings_.setKey(key).addArgument(text(name));
+  if (second != nullptr) infoStrings_.addArgument(second);
+  startFailure_ = text(infoStrings_.buildText());
+  const std::string reason = error != 0 ? qel::port::systemErrorText(error) : std::string();
+  if (!reason.empty()) startFailure_ += " (" + reason + ")";
+}
+
+bool ProcessMgt::openStreams(const MString& name, std::intptr_t childEnds[3],
+                             StartedStreams* parentEnds) {
+  using qel::port::StreamFileMode;
+  for (int i = 0; i < 3; ++i) {
+    const StreamSetting& setting = streams_[i];
+    std::intptr_t* parentEnd = i == 0   ? &parentEnds->input
+                               : i == 1 ? &parentEnds->output
+                                        : &parentEnds->error;
+    if (i == 2 && errorToOutput_ != 0) continue;  // follows standard output
+    switch (setting.kind) {
+      case Redirect::kInherit:
+        continue;
+      case Redirect::kPipe: {
+        std::intptr_t readEnd = qel::port::kNoStream;
+        std::intptr_t writeEnd = qel::port::kNoStream;
+        if (qel::port::openStreamPipe(&readEnd, &writeEnd)) {
+          childEnds[i] = i == 0 ? readEnd : writeEnd;
+          *parentEnd = i == 0 ? writeEnd : readEnd;
+          continue;
+        }
+        break;
+      }
+      case Redirect::kReadFile:
+      case Redirect::kWriteFile:
+      case Redirect::kAppendFile: {
+        const StreamFileMode mode = setting.kind == Redirect::kReadFile ? StreamFileMode::kRead
+                                    : setting.kind == Redirect::kWriteFile
+                                        ? StreamFileMode::kWrite
+                                        : StreamFileMode::kAppend;
+        childEnds[i] = qel::port::openStreamFile(setting.path.c_str(), mode);
+        if (childEnds[i] != qel::port::kNoStream) continue;
+        break;
+      }
+    }
+    const qel::port::PreservedSystemError openError;
+    const char* file = setting.kind == Redirect::kPipe ? "|" : setting.path.c_str();
+    failStart("ERR_StreamFile", name, file, openError.code());
+    log_.setMethodName("executeProc").setOSError(-1);
+    log_.setMessageKey("ERR_StreamFile").addArgument(text(name)).addArgument(file);
+    qel::port::setLastSystemError(openError.code());
+    log_.logOSError(-1);
+    return false;
+  }
+  return true;
+}
+
+ProcessMgt::StartResult ProcessMgt::start(StartedStreams* streams) {
+  if (launchBusy() != 0) return StartResult::kBusy;
+  if (processNameSet_ == 0) {
+    runProcess();  // the same state and report as a launch without a name
+    infoStrings_.setKey("ERR_ProcessNameNotSet");
+    startFailure_ = text(infoStrings_.buildText());
+    return StartResult::kFailed;
+  }
+  StartedStreams ends;
+  const bool started = launch(&ends) == 0;
+  *streams = ends;
+  return started ? StartResult::kStarted : StartResult::kFailed;
+}
+
+int ProcessMgt::launchBusy() {
+  MutexLock hold(stateMutex_);
+  return started_ ? 1 : 0;
+}
+
+std::intptr_t ProcessMgt::startedWaitHandle() {
+  MutexLock hold(stateMutex_);
+  return started_ ? child_.waitHandle() : -1;
+}
+
+bool ProcessMgt::collectStarted(std::uint32_t* exitCode) {
+  MutexLock hold(stateMutex_);
+  if (!started_) return false;
+  std::uint32_t code = 0;
+  if (!child_.collect(&code)) return false;
+  // A time-out has settled state and code already; a termination by
+  // terminate() shows as its code 102.
+  if (state_ == procRunning || state_ == procTerminated) {
+    exitCode_ = code;
+    state_ = code == kTerminatedExitCode ? procTerminated : procRunComplete;
+  }
+  *exitCode = exitCode_;
+  started_ = false;
+  child_.close();
+  if (Debug::isOn() != 0) {
+    Debug::traceText(MString("Return Code: ") + signedField(static_cast<std::int32_t>(*exitCode), 0,
+                                                            1, 10, fmtLeftJustify | fmtTrimRight),
+                     2);
+  }
+  return true;
+}
+
+void ProcessMgt::expireStarted() {
+  MString name;
+  {
+    MutexLock hold(stateMutex_);
+    if (!started_ || state_ != procRunning) return;
+    name = startedName_;
+    child_.kill(kTimeoutExitCode);
+    exitCode_ = kTimeoutExitCode;
+    state_ = procTimeout;
+  }
+  traceText("WaitStatus: WAIT_TIMEOUT");
+  log_.setMethodName("waitForProcess").setMessageKey("ERR_ProcessExceededRT");
+  log_.addArgument(text(name)).logAppError();
+}
+
+qel::port::ChildProcess::KillResult ProcessMgt::signalStarted(bool forcibly) {
+  MutexLock hold(stateMutex_);
+  if (!started_) return qel::port::ChildProcess::KillResult::kAlreadyEnded;
+  return child_.signal(forcibly);
+}
+
+void ProcessMgt::terminate() { terminateProcess(kTerminatedExitCode); }
+
+std::int64_t ProcessMgt::latestProcessId() {
+  MutexLock hold(stateMutex_);
+  return launchedOnce_ ? static_cast<std::int64_t>(processId_) : -1;
+}
+
+int ProcessMgt::launch(StartedStreams* streams) {
   if (Debug::isOn() != 0) Debug::traceEntry("ProcessMgt::executeProc", 3);
   const MString name = processName_;
   const MString args = commandLine_;
   const MString directory = workingDirectory_;
+  const bool waiting = streams == nullptr && withWait_ != 0;
+  const bool detached = streams == nullptr && withWait_ == 0;
   {
     MutexLock hold(stateMutex_);
     state_ = procStarting;
     givenPriority_ = 0;
   }
   log_.setMethodName("executeProc");
+  startFailure_.clear();
 
   // The program name itself, then the command line's arguments.
   std::vector<std::string> argv{text(name)};
@@ -242,11 +391,39 @@ int ProcessMgt::executeProc() {
     creationFlags_ |= priorityClass_;
     if (noWindow_ != 0) creationFlags_ |= kCreateNoWindow;
     if (newConsole_ != 0) creationFlags_ |= kCreateNewConsole;
-    if (newProcessGroup_ != 0 || withWait_ == 0) creationFlags_ |= kCreateNewProcessGroup;
+    if (newProcessGroup_ != 0 || detached) creationFlags_ |= kCreateNewProcessGroup;
     flags = creationFlags_;
   }
 
-  if (withWait_ != 0 && redirectOutput_ != 0 && outputRedirector_.redirect() != 0) {
+  // The child's ends of its standard streams are ours until the start has
+  // handed them over; the parent's ends go to the caller only on success.
+  struct OwnedStreams {
+    std::intptr_t ends[3] = {qel::port::kNoStream, qel::port::kNoStream, qel::port::kNoStream};
+    OwnedStreams() = default;
+    OwnedStreams(const OwnedStreams&) = delete;
+    OwnedStreams& operator=(const OwnedStreams&) = delete;
+    ~OwnedStreams() {
+      const qel::port::PreservedSystemError keep;
+      for (const std::intptr_t end : ends) qel::port::closeStream(end);
+    }
+  };
+  OwnedStreams childEnds;
+  OwnedStreams parentEnds;
+  StartedStreams opened;
+  bool streamsOpen = true;
+  if (streams == nullptr && pipesRequested() != 0) {
+    // Nobody would read a pipe of a launch that does not return streams.
+    failStart("ERR_PipeNotRead", name, nullptr, 0);
+    log_.setMessageKey("ERR_PipeNotRead").addArgument(text(name)).logAppError();
+    streamsOpen = false;
+  } else {
+    streamsOpen = openStreams(name, childEnds.ends, &opened);
+    parentEnds.ends[0] = opened.input;
+    parentEnds.ends[1] = opened.output;
+    parentEnds.ends[2] = opened.error;
+  }
+
+  if (waiting && redirectOutput_ != 0 && outputRedirector_.redirect() != 0) {
     log_.setOSError(-1);
     log_.setMessageKey("ERR_OutputRedirect").addArgument(text(outputRedirector_.filePath()));
     log_.logOSError(-1);
@@ -262,15 +439,33 @@ int ProcessMgt::executeProc() {
   request.argv = argvPointers.data();
   request.workingDirectory = workingDirectorySet_ != 0 ? text(directory) : nullptr;
   request.newProcessGroup = (flags & kCreateNewProcessGroup) != 0;
-  request.detached = withWait_ == 0;
+  request.detached = detached;
   request.priorityClass = priorityClass_;
+  request.searchPath = searchPath_ != 0;
+  request.errorToOutput = errorToOutput_ != 0;
+  for (int i = 0; i < 3; ++i) request.stdStreams[i] = childEnds.ends[i];
 
   const bool asDefaultUser = runAsUser_ == 0 || useDefaultUser_ == 1;
   bool logonFailed = false;
   bool started = false;
   bool priorityRefused = false;
-  if (asDefaultUser) {
+  std::vector<std::string> environment;
+  std::vector<const char*> envp;
+  const auto passEnvironment = [&] {
+    environmentEdits_.applyTo(&environment);
+    envp.reserve(environment.size() + 1);
+    for (const std::string& variable : environment) envp.push_back(variable.c_str());
+    envp.push_back(nullptr);
+    request.envp = envp.data();
+  };
+  if (!streamsOpen) {
+    // Reported by openStreams.
+  } else if (asDefaultUser) {
     traceText("Creating Process as DEFAULT User.");
+    if (environmentEdits_.any()) {
+      environment = qel::port::environmentEntries();
+      passEnvironment();
+    }
     started = child_.spawn(request, &priorityRefused);
   } else {
     if (Debug::isOn() != 0) {
@@ -283,7 +478,6 @@ int ProcessMgt::executeProc() {
       const qel::port::LogonToken& token = *userLogon_.logonToken();
       // The account's own environment, never this process's: without the
       // session's part, the account's fixed variables only.
-      std::vector<std::string> environment;
       if (token.environment(&environment)) {
         MutexLock hold(stateMutex_);
         creationFlags_ |= kCreateUnicodeEnvironment;
@@ -292,11 +486,7 @@ int ProcessMgt::executeProc() {
         log_.setMessageKey("ERR_EnvironmentBlock").addArgument(text(name));
         log_.addArgument(text(userLogon_.getLogonUser())).logOSError(-1);
       }
-      std::vector<const char*> envp;
-      envp.reserve(environment.size() + 1);
-      for (const std::string& variable : environment) envp.push_back(variable.c_str());
-      envp.push_back(nullptr);
-      request.envp = envp.data();
+      passEnvironment();
       request.account = &token.identity();
       started = child_.spawn(request, &priorityRefused);
     }
@@ -311,6 +501,11 @@ int ProcessMgt::executeProc() {
       threadId_ = child_.threadId();
       givenPriority_ = child_.priorityClass();
       state_ = procRunning;
+      launchedOnce_ = true;
+      if (streams != nullptr) {
+        started_ = true;
+        startedName_ = name;
+      }
     }
     if (priorityRefused) {
       qel::port::setLastSystemError(startError);
@@ -318,7 +513,13 @@ int ProcessMgt::executeProc() {
       log_.setMessageKey("ERR_PriorityNotSet").addArgument(text(name));
       log_.addArgument(text(priorityClassNames(priorityClass_))).logOSError(-1);
     }
-    if (withWait_ != 0) {
+    if (streams != nullptr) {
+      // Observed from now on through collectStarted(); a logon's profile
+      // stays loaded until the next launch or the destructor.
+      *streams = opened;
+      for (std::intptr_t& end : parentEnds.ends) end = qel::port::kNoStream;
+      result = 0;
+    } else if (waiting) {
       traceText("Wait for Process to terminate.");
       result = waitForProcess();
       if (Debug::isOn() != 0) {
@@ -330,17 +531,29 @@ int ProcessMgt::executeProc() {
     } else {
       result = 0;
     }
-    child_.close();
-  } else {
+    if (streams == nullptr) {
+      MutexLock hold(stateMutex_);
+      child_.close();
+    }
+  } else if (streamsOpen) {
     setState(procStartFailed);
     log_.setMethodName("executeProc");
+    const bool directoryFailed = child_.workingDirectoryFailed();
     if (logonFailed) {
+      failStart("ERR_CreateProcessAsUser", name, text(userLogon_.getLogonUser()), 0);
       log_.setMessageKey("ERR_CreateProcessAsUser").addArgument(text(name));
       log_.addArgument(text(userLogon_.getLogonUser())).logAppError();
     } else {
+      if (directoryFailed) {
+        failStart("ERR_WorkingDirectory", name, text(directory), startError);
+      } else if (runAsUser_ == 0) {
+        failStart("ERR_CreateProcess", name, nullptr, startError);
+      } else {
+        failStart("ERR_CreateProcessAsUser", name, text(userLogon_.getLogonUser()), startError);
+      }
       qel::port::setLastSystemError(startError);
       log_.setOSError(-1);
-      if (child_.workingDirectoryFailed()) {
+      if (directoryFailed) {
         log_.setMessageKey("ERR_WorkingDirectory").addArgument(text(name));
         log_.addArgument(text(directory));
       } else if (runAsUser_ == 0) {
@@ -351,6 +564,8 @@ int ProcessMgt::executeProc() {
       }
       log_.logOSError(-1);
     }
+  } else {
+    setState(procStartFailed);
   }
   // Whatever became of the launch, this process's output is its own again.
   if (outputRedirector_.isActive() != 0) outputRedirector_.restore();
@@ -395,12 +610,19 @@ int ProcessMgt::waitForProcess() {
 }
 
 void ProcessMgt::terminateProcess(std::uint32_t code) {
-  if (getState() != procRunning) return;
-  if (child_.kill(code) == qel::port::ChildProcess::KillResult::kFailed) {
-    log_.setMethodName("terminateProcess").setOSError(-1);
-    log_.setMessageKey("ERR_FileName").addArgument(text(processName_)).logOSError(-1);
+  // Under the state lock, so that another thread's termination cannot
+  // overwrite the end state a finished launch has just set.
+  MString name;
+  {
+    MutexLock hold(stateMutex_);
+    if (state_ != procRunning) return;
+    name = started_ ? startedName_ : processName_;
+    const bool failed = child_.kill(code) == qel::port::ChildProcess::KillResult::kFailed;
+    state_ = procTerminated;
+    if (!failed) return;
   }
-  setState(procTerminated);
+  log_.setMethodName("terminateProcess").setOSError(-1);
+  log_.setMessageKey("ERR_FileName").addArgument(text(name)).logOSError(-1);
 }
 
 MString ProcessMgt::creationFlagNames(unsigned flags) {

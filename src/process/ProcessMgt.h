@@ -8,9 +8,16 @@
 // under stateMutex_. Configuration belongs to the thread that launches: it
 // must not change while a launch runs.
 //
-// The program file is executed as named: no shell and no search of PATH.
-// Its arguments come from the command line, split the way a Windows program
-// splits its command line (see CommandLine.h), after the program name.
+// The program file is executed as named (no shell), or looked up along the
+// child's PATH when setSearchPath(1). Its arguments come from the command
+// line, split the way a Windows program splits its command line (see
+// CommandLine.h), after the program name.
+//
+// Two ways to launch: runProcess() (the waiting or the detached model), and
+// start(), which returns as soon as the program runs and leaves it to be
+// observed from any thread (startedWaitHandle(), collectStarted(),
+// expireStarted(), signalStarted(), terminate()). One program at a time: a
+// started program blocks further launches until it has been collected.
 //
 // Failures are reported to the error log under the class name "ProcessMgt"
 // and never change the launch's result beyond what is documented; progress
@@ -24,11 +31,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "diagnostics/Debug.h"
 #include "diagnostics/LogError.h"
 #include "diagnostics/MessageText.h"
 #include "platform/ChildProcess.h"
+#include "process/EnvironmentEdits.h"
 #include "process/OutputRedirector.h"
 #include "process/UserLogon.h"
 #include "qelLib/MString.h"
@@ -71,6 +82,18 @@ class ProcessMgt {  // NOLINT(clang-analyzer-optin.performance.Padding)
   static constexpr std::uint32_t kTimeoutExitCode = 101;     // given to a child out of time
   static constexpr std::uint32_t kTerminatedExitCode = 102;  // counts as a termination
 
+  // Where a child's standard stream comes from or goes to.
+  enum class Redirect { kInherit, kPipe, kReadFile, kWriteFile, kAppendFile };
+  enum class StartResult { kStarted, kBusy, kFailed };
+
+  // The parent's ends of a started program's pipes (kNoStream where its
+  // stream is not piped); the caller owns and closes them.
+  struct StartedStreams {
+    std::intptr_t input = qel::port::kNoStream;  // written by us, read by the program
+    std::intptr_t output = qel::port::kNoStream;
+    std::intptr_t error = qel::port::kNoStream;
+  };
+
   // The "INFO_proc..." message key of each state, indexed by its value.
   static const char* const stateKeys[10];
 
@@ -95,6 +118,40 @@ class ProcessMgt {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // failed); in the waiting model the exit code (101 after a time-out, -1
   // when the wait failed); in the detached model 0.
   int runProcess();
+
+  // Starts the program and returns as soon as it runs (kStarted, streams
+  // filled), without waiting; the state is procRunning until the program is
+  // collected. kBusy while a started program has not been collected (nothing
+  // changes); kFailed as runProcess() fails (state, report and error log
+  // alike), with startFailure() saying why. Always an attached child.
+  StartResult start(StartedStreams* streams);
+  // Why the last launch could not start: the message and the system's
+  // reason, naming the program (and the directory or file at fault).
+  const std::string& startFailure() const { return startFailure_; }
+  // 1 while a started program has not been collected.
+  int launchBusy();
+  // What another thread may wait on for the started program's end; -1 when
+  // there is none.
+  std::intptr_t startedWaitHandle();
+  // Any thread. Collects a started program that has ended: true with its
+  // exit code (101 after expireStarted(), 102 after terminate(), 128 +
+  // signal when a signal ended it); state and exit code as a waiting launch
+  // leaves them. False while it runs.
+  bool collectStarted(std::uint32_t* exitCode);
+  // Any thread. The started program's time limit has passed: as a waiting
+  // launch's time-out (ERR_ProcessExceededRT, killed with its group, exit
+  // code 101, procTimeout). Nothing when it is no longer running.
+  void expireStarted();
+  // Any thread. Asks the started program (its group when it leads one) to
+  // end, forcibly or not; the state stays procRunning until it is collected.
+  qel::port::ChildProcess::KillResult signalStarted(bool forcibly);
+  // Any thread. Ends the program of the current launch, waiting or started,
+  // as terminateProcess(102) does: a waiting runProcess() returns 102 with
+  // the state procTerminated.
+  void terminate();
+  // The program of the latest successful launch (for a detached launch the
+  // program itself); -1 before the first.
+  std::int64_t latestProcessId();
 
   unsigned getState();
   void setState(unsigned state);
@@ -146,6 +203,20 @@ class ProcessMgt {  // NOLINT(clang-analyzer-optin.performance.Padding)
   // program started later reads what follows). Only pwRead changes anything.
   int setUserWithPasswordFrom(const char* user, const char* domain, int fd);
   void setUseDefaultUser(int on) { useDefaultUser_ = on != 0 ? 1 : 0; }
+  // stream 0, 1 or 2 (input, output, error) of later launches; path names
+  // the file of the file kinds, opened by the launch in this process.
+  void setRedirect(int stream, Redirect kind, const char* path);
+  // Standard error goes wherever standard output goes.
+  void setRedirectErrorStream(int on) { errorToOutput_ = on != 0 ? 1 : 0; }
+  void setSearchPath(int on) { searchPath_ = on != 0 ? 1 : 0; }
+  // Variables set ("NAME=value") and removed for later launches, on top of
+  // this process's environment, or of the account's own for a launch as
+  // another user.
+  void setEnvironmentEdits(std::vector<std::string> puts, std::vector<std::string> removes) {
+    environmentEdits_.assign(std::move(puts), std::move(removes));
+  }
+  // 1 when a stream is to be piped (only start() can hand pipes over).
+  int pipesRequested() const;
 
   const MString& processName() const { return processName_; }
   int processNameSet() const { return processNameSet_; }
@@ -159,10 +230,16 @@ class ProcessMgt {  // NOLINT(clang-analyzer-optin.performance.Padding)
   UserLogon& userLogon() { return userLogon_; }
 
  protected:
-  int executeProc();
+  int executeProc() { return launch(nullptr); }
   int waitForProcess();
 
  private:
+  // executeProc() (streams null) or start() (streams non-null).
+  int launch(StartedStreams* streams);
+  // Opens what the launch's standard streams come from or go to; false
+  // when a file cannot be opened (logged, startFailure_ set).
+  bool openStreams(const MString& name, std::intptr_t childEnds[3], StartedStreams* parentEnds);
+  void failStart(const char* key, const MString& name, const char* second, std::uint32_t error);
   void setExitCode(std::uint32_t code);
   void traceText(const char* text);
 
@@ -199,6 +276,20 @@ class ProcessMgt {  // NOLINT(clang-analyzer-optin.performance.Padding)
   OutputRedirector outputRedirector_;
   MessageText infoStrings_;
   unsigned state_ = procNotStarted;  // under stateMutex_
+  struct StreamSetting {
+    Redirect kind = Redirect::kInherit;
+    std::string path;
+  };
+  StreamSetting streams_[3];
+  int errorToOutput_ = 0;
+  int searchPath_ = 0;
+  qel::EnvironmentEdits environmentEdits_;
+  std::string startFailure_;
+  // A started program not yet collected, and the name its reports use
+  // (configuration may change while it runs); under stateMutex_.
+  bool started_ = false;
+  MString startedName_;
+  bool launchedOnce_ = false;  // under stateMutex_
 };
 
 #endif  // QEL_PROCESS_PROCESSMGT_H_

@@ -40,6 +40,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/SystemError.h"
 
@@ -85,6 +86,7 @@ CloneFunction realClone() {
 // child has left its memory).
 struct ChildRecord {
   const char* program;
+  const char* const* candidates;  // PATH search: the files to try in order; null: program
   const char* const* argv;
   const char* const* envp;
   const char* workingDirectory;
@@ -98,6 +100,8 @@ struct ChildRecord {
   bool setPriority;
   int priority;
   char* programStack;  // top of the detached program's stack
+  int stdStreams[3];   // -1: leave the inherited one
+  bool errorToOutput;
   CloneFunction clone;
   volatile int error;
   volatile int failedInWorkingDirectory;
@@ -176,9 +180,33 @@ QEL_CHILD_CODE void becomeProgram(ChildRecord* r) {
   } else if (r->home != nullptr && syscall(SYS_chdir, r->home) != 0) {
     syscall(SYS_chdir, "/");
   }
+  for (int target = 0; target < 3; ++target) {
+    const int fd = r->stdStreams[target];
+    if (fd < 0) continue;
+    // dup2 onto itself keeps close-on-exec set: clear it instead.
+    const long rc =
+        fd == target ? syscall(SYS_fcntl, fd, F_SETFD, 0) : syscall(SYS_dup2, fd, target);
+    if (rc == -1) childFail(r, errno);
+  }
+  if (r->errorToOutput && syscall(SYS_dup2, 1, 2) == -1) childFail(r, errno);
   closeOtherDescriptors();
-  syscall(SYS_execve, r->program, r->argv, r->envp);
-  childFail(r, errno);
+  if (r->candidates == nullptr) {
+    syscall(SYS_execve, r->program, r->argv, r->envp);
+    childFail(r, errno);
+  }
+  // execvp's rule: go on past files that are missing or not ours to run,
+  // stop at any other failure; denied access wins over not found.
+  long err = ENOENT;
+  for (const char* const* file = r->candidates; *file != nullptr; ++file) {
+    syscall(SYS_execve, *file, r->argv, r->envp);
+    const long e = errno;
+    if (e == EACCES) {
+      err = EACCES;
+    } else if (e != ENOENT && e != ENOTDIR) {
+      childFail(r, e);
+    }
+  }
+  childFail(r, err);
 }
 
 QEL_CHILD_CODE int waitedChildMain(void* arg) {
@@ -283,6 +311,27 @@ bool niceValueOf(std::uint32_t priorityClass, int* nice) {
   return false;
 }
 
+// The files execvp would try for name: each PATH entry joined with it (an
+// empty entry is the working directory).
+std::vector<std::string> searchCandidates(const char* name, const char* const* envp) {
+  const char* path = "/bin:/usr/bin";
+  for (const char* const* e = envp; e != nullptr && *e != nullptr; ++e) {
+    if (std::strncmp(*e, "PATH=", 5) == 0) {
+      path = *e + 5;
+      break;
+    }
+  }
+  std::vector<std::string> files;
+  for (const char* p = path;; ++p) {
+    const char* end = std::strchr(p, ':');
+    const std::string dir(p, end != nullptr ? static_cast<std::size_t>(end - p) : std::strlen(p));
+    files.push_back(dir.empty() ? name : dir + (dir.back() == '/' ? "" : "/") + name);
+    if (end == nullptr) break;
+    p = end;
+  }
+  return files;
+}
+
 // The priority class nearest to a nice value (the midpoints between the
 // values niceValueOf gives).
 std::uint32_t priorityClassOf(int nice) {
@@ -356,11 +405,20 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
     setLastSystemError(EINVAL);
     return false;
   }
+  const char* const* envp = request.envp != nullptr ? request.envp : environ;
+  std::vector<std::string> candidates;
+  std::vector<const char*> candidatePointers;
+  if (request.searchPath && request.program[0] != '\0' &&
+      std::strchr(request.program, '/') == nullptr) {
+    candidates = searchCandidates(request.program, envp);
+    for (const std::string& file : candidates) candidatePointers.push_back(file.c_str());
+    candidatePointers.push_back(nullptr);
+  }
   // A relative program name means a file relative to this process's
   // directory, also when the child starts elsewhere.
   std::string program = request.program;
   const bool changesDirectory = request.workingDirectory != nullptr || request.account != nullptr;
-  if (changesDirectory && !program.empty() && program[0] != '/') {
+  if (candidates.empty() && changesDirectory && !program.empty() && program[0] != '/') {
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) == nullptr) return false;
     program = std::string(cwd) + "/" + program;
@@ -372,8 +430,15 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
 
   ChildRecord record{};
   record.program = program.c_str();
+  record.candidates = candidates.empty() ? nullptr : candidatePointers.data();
   record.argv = request.argv;
-  record.envp = request.envp != nullptr ? request.envp : environ;
+  record.envp = envp;
+  for (int i = 0; i < 3; ++i) {
+    record.stdStreams[i] = request.stdStreams[i] >= 0 && request.stdStreams[i] <= INT_MAX
+                               ? static_cast<int>(request.stdStreams[i])
+                               : -1;
+  }
+  record.errorToOutput = request.errorToOutput;
   record.workingDirectory = request.workingDirectory;
   if (request.account != nullptr) {
     static_assert(sizeof(gid_t) == sizeof(std::uint32_t), "group ids are 32-bit");
@@ -429,6 +494,7 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
       setLastSystemError(static_cast<std::uint32_t>(record.error));
       return false;
     }
+    const std::lock_guard<std::mutex> hold(lock_);
     handle_ = pidfd;
     processId_ = threadId_ = static_cast<std::uint32_t>(pid);  // a main thread's id is its pid
     leadsGroup_ = request.newProcessGroup;
@@ -446,64 +512,109 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
 }
 
 ChildProcess::WaitResult ChildProcess::wait(std::uint32_t timeoutMs, std::uint32_t* exitCode) {
-  if (handle_ < 0) {
+  const std::intptr_t handle = handle_;  // changed only by the owner's spawn() and close()
+  if (handle < 0) {
     setLastSystemError(EBADF);
     return WaitResult::kFailed;
   }
-  if (!ended_) {
-    const bool forever = timeoutMs == kNoTimeLimit;
-    const std::int64_t deadline = forever ? 0 : monotonicMillis() + timeoutMs;
-    pollfd p{};
-    p.fd = static_cast<int>(handle_);
-    p.events = POLLIN;
-    for (;;) {
-      int ms = -1;
-      if (!forever) {
-        const std::int64_t left = deadline - monotonicMillis();
-        if (left <= 0) {
-          ms = 0;
-        } else {
-          ms = left > INT_MAX ? INT_MAX : static_cast<int>(left);
-        }
-      }
-      const int rc = poll(&p, 1, ms);
-      if (rc > 0) break;
-      if (rc == 0) {
-        if (ms == 0) return WaitResult::kTimedOut;
-        continue;  // a slice of a long limit; the remaining time is recomputed
-      }
-      if (errno != EINTR) return WaitResult::kFailed;
+  const bool forever = timeoutMs == kNoTimeLimit;
+  const std::int64_t deadline = forever ? 0 : monotonicMillis() + timeoutMs;
+  pollfd p{};
+  p.fd = static_cast<int>(handle);
+  p.events = POLLIN;
+  for (;;) {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      if (ended_) break;
     }
+    int ms = -1;
+    if (!forever) {
+      const std::int64_t left = deadline - monotonicMillis();
+      if (left <= 0) {
+        ms = 0;
+      } else {
+        ms = left > INT_MAX ? INT_MAX : static_cast<int>(left);
+      }
+    }
+    const int rc = poll(&p, 1, ms);
+    if (rc > 0) break;
+    if (rc == 0) {
+      if (ms == 0) return WaitResult::kTimedOut;
+      continue;  // a slice of a long limit; the remaining time is recomputed
+    }
+    if (errno != EINTR) return WaitResult::kFailed;
+  }
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (!ended_) {
     siginfo_t info;
     if (!reap(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(handle_), &info)) {
       return WaitResult::kFailed;
     }
     ended_ = true;
-    exitCode_ = exitCodeOf(info);
+    exitCode_ = killed_ ? killCode_ : exitCodeOf(info);
   }
   *exitCode = exitCode_;
   return WaitResult::kExited;
 }
 
-ChildProcess::KillResult ChildProcess::kill(std::uint32_t /*exitCode*/) {
+bool ChildProcess::collect(std::uint32_t* exitCode) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (handle_ < 0) return false;
+  if (!ended_) {
+    siginfo_t info{};
+    if (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(handle_), &info,
+               WEXITED | WNOHANG) != 0 ||
+        info.si_pid == 0) {
+      return false;
+    }
+    ended_ = true;
+    exitCode_ = killed_ ? killCode_ : exitCodeOf(info);
+  }
+  *exitCode = exitCode_;
+  return true;
+}
+
+namespace {
+
+// Whether the child behind pidfd has ended (a zombie), without reaping it.
+bool hasEnded(std::intptr_t pidfd) {
+  siginfo_t info{};
+  return waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(pidfd), &info,
+                WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid != 0;
+}
+
+}  // namespace
+
+ChildProcess::KillResult ChildProcess::kill(std::uint32_t exitCode) {
+  const std::lock_guard<std::mutex> hold(lock_);
   if (handle_ < 0 || ended_) return KillResult::kAlreadyEnded;
   // Whatever the child's own fate, the group it leads goes with it; the
   // group's id cannot name anything else while the child is unreaped.
   if (leadsGroup_) ::kill(-static_cast<pid_t>(processId_), SIGKILL);
-  siginfo_t info{};
-  if (waitid(static_cast<idtype_t>(P_PIDFD), static_cast<id_t>(handle_), &info,
-             WEXITED | WNOHANG | WNOWAIT) == 0 &&
-      info.si_pid != 0) {
-    return KillResult::kAlreadyEnded;  // a zombie: it ended on its own
-  }
+  if (hasEnded(handle_)) return KillResult::kAlreadyEnded;  // it ended on its own
   if (syscall(SYS_pidfd_send_signal, static_cast<int>(handle_), SIGKILL, nullptr, 0) != 0) {
     return errno == ESRCH ? KillResult::kAlreadyEnded : KillResult::kFailed;
   }
   killed_ = true;
+  killCode_ = exitCode;
+  return KillResult::kKilled;
+}
+
+ChildProcess::KillResult ChildProcess::signal(bool forcibly) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (handle_ < 0 || ended_) return KillResult::kAlreadyEnded;
+  const int sig = forcibly ? SIGKILL : SIGTERM;
+  if (leadsGroup_) ::kill(-static_cast<pid_t>(processId_), sig);
+  if (hasEnded(handle_)) return KillResult::kAlreadyEnded;
+  if (syscall(SYS_pidfd_send_signal, static_cast<int>(handle_), sig, nullptr, 0) != 0) {
+    return errno == ESRCH ? KillResult::kAlreadyEnded : KillResult::kFailed;
+  }
   return KillResult::kKilled;
 }
 
 void ChildProcess::close() {
+  const std::lock_guard<std::mutex> hold(lock_);
   if (handle_ >= 0) {
     if (!ended_) {
       // A killed child is reaped as it dies; one that ended by itself is a
@@ -521,7 +632,7 @@ void ChildProcess::close() {
   handle_ = -1;
   processId_ = threadId_ = 0;
   leadsGroup_ = ended_ = killed_ = false;
-  exitCode_ = 0;
+  exitCode_ = killCode_ = 0;
 }
 
 }  // namespace qel::port

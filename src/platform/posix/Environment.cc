@@ -2,7 +2,15 @@
 
 #include <cstdlib>
 
+extern char** environ;
+
 namespace qel::port {
+
+std::vector<std::string> environmentEntries() {
+  std::vector<std::string> entries;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) entries.emplace_back(*e);
+  return entries;
+}
 
 const char* environmentValue(const char* name) {
   if (name == nullptr) {

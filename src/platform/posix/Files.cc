@@ -17,4 +17,16 @@ int fileStatMode(const char* path) {
 
 int directoryModeBit() { return S_IFDIR; }
 
+FileSignature fileSignature(const char* path) {
+  FileSignature sig;
+  struct stat st {};
+  if (path == nullptr || *path == '\0' || stat(path, &st) != 0) {
+    return sig;
+  }
+  sig.exists = true;
+  sig.size = static_cast<std::int64_t>(st.st_size);
+  sig.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return sig;
+}
+
 }  // namespace qel::port

@@ -4,6 +4,13 @@
 
 namespace qel::port {
 
+std::vector<std::string> environmentEntries() {
+  std::vector<std::string> entries;
+  // The runtime's copy, as environmentValue reads it.
+  for (char** e = _environ; e != nullptr && *e != nullptr; ++e) entries.emplace_back(*e);
+  return entries;
+}
+
 const char* environmentValue(const char* name) {
   if (name == nullptr) {
     return nullptr;

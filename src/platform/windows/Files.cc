@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include <windows.h>
+// After windows.h, which it needs.
 #include <sys/stat.h>
 
 #include <string>
@@ -43,5 +45,21 @@ int fileStatMode(const char* path) {
 }
 
 int directoryModeBit() { return _S_IFDIR; }
+
+FileSignature fileSignature(const char* path) {
+  FileSignature sig;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path == nullptr || *path == '\0' ||
+      GetFileAttributesExA(path, GetFileExInfoStandard, &data) == FALSE) {
+    return sig;
+  }
+  sig.exists = true;
+  sig.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                       data.nFileSizeLow);
+  sig.modified = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+      data.ftLastWriteTime.dwLowDateTime);
+  return sig;
+}
 
 }  // namespace qel::port

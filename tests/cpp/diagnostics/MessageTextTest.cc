@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +170,42 @@ TEST_F(StringMapTest, BundledFilesServeOnlyWhereTheInstallationHasNone) {
   }
   qel::clearBundledMessageFiles();
   EXPECT_FALSE(qel::addBundledMessageFile("big", std::string(qel::kMaxBundledFileBytes + 1, 'x')));
+}
+
+TEST_F(StringMapTest, TableIsReadOnceUntilItsFilesOrTheInstallationChange) {
+  write("Once-English.properties", "k = one\n");
+  const std::string file = tree_.path("Lang/Once-English.properties");
+  TempTree other;
+  ASSERT_TRUE(other.ok());
+  ScopedEnv home("ZKHome", tree_.root().c_str());
+  const struct {
+    const char* change;
+    std::function<void()> apply;
+    const char* want;
+    long loads;
+  } steps[] = {
+      {"first", [] {}, "one", 1},
+      {"none", [] {}, "one", 0},
+      {"size", [&] { write("Once-English.properties", "k = three\n"); }, "three", 1},
+      {"time only",
+       [&] {
+         write("Once-English.properties", "k = THREE\n");
+         std::filesystem::last_write_time(
+             file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
+       },
+       "THREE", 1},
+      {"removed", [&] { std::filesystem::remove(file); }, "k", 1},
+      {"back again", [&] { write("Once-English.properties", "k = back\n"); }, "back", 1},
+      {"root", [&] { qel::testing::setEnvironmentVariable("ZKHome", other.root().c_str()); }, "k",
+       1},
+  };
+  for (const auto& step : steps) {
+    step.apply();
+    const long before = qel::messageTableLoads();
+    MessageText m("Once");
+    EXPECT_EQ(build(m, "k", {}), step.want) << step.change;
+    EXPECT_EQ(qel::messageTableLoads() - before, step.loads) << step.change;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ import java.util.Arrays;
 /**
  * Launch cost: a waiting {@link NativeProcessMgt#runProcess()} of /bin/true beside {@code new
  * ProcessBuilder("/bin/true").start().waitFor()}, after a warm-up, in several rounds; the
- * median mean per launch is reported.
+ * median mean per launch is reported. Before that, what one engine costs to open and close.
  */
 public final class ProcessBench {
   private static final int LAUNCHES = Figures.SHORT ? 20 : 200;
@@ -26,6 +26,17 @@ public final class ProcessBench {
   }
 
   static void run() throws Exception {
+    int opens = Figures.SHORT ? 200 : 5000;
+    Figures.put("java/qel_processMgt_open",
+        JniBench.nsPerOp("new NativeProcessMgt() + close()", opens, () -> {
+          long s = 0;
+          for (int i = 0; i < opens; i++) {
+            try (NativeProcessMgt p = new NativeProcessMgt()) {
+              s += p.hashCode();
+            }
+          }
+          return s;
+        }));
     System.out.println("== NativeProcessMgt.runProcess vs ProcessBuilder.start().waitFor() ==");
     try (NativeProcessMgt process = new NativeProcessMgt()) {
       process.setProcessName(PROGRAM);
@@ -36,7 +47,29 @@ public final class ProcessBench {
       System.out.printf("ratio qel/jdk: %.2f%n%n", ours / jdk);
       Figures.put("java/qel_runProcess", ours * 1e3);
       Figures.put("java/jdk_processBuilder", jdk * 1e3);
+
+      // start() with all three streams piped, as ProcessBuilder pipes them by default.
+      process
+          .redirectInput(ProcessBuilder.Redirect.PIPE)
+          .redirectOutput(ProcessBuilder.Redirect.PIPE)
+          .redirectError(ProcessBuilder.Redirect.PIPE);
+      double started = usPerLaunch("qel start + waitFor, piped, " + PROGRAM,
+          () -> closed(process.start()));
+      double jdkPiped = usPerLaunch("jdk ProcessBuilder start + waitFor, piped, " + PROGRAM,
+          () -> closed(builder.start()));
+      System.out.printf("ratio qel/jdk: %.2f%n%n", started / jdkPiped);
+      Figures.put("java/qel_start_piped", started * 1e3);
+      Figures.put("java/jdk_start_piped", jdkPiped * 1e3);
     }
+  }
+
+  /** Waits for p and closes its three streams, as a careful caller does. */
+  private static int closed(Process p) throws IOException, InterruptedException {
+    int code = p.waitFor();
+    p.getOutputStream().close();
+    p.getInputStream().close();
+    p.getErrorStream().close();
+    return code;
   }
 
   /** Median over the rounds of the mean microseconds per launch; every launch must exit 0. */

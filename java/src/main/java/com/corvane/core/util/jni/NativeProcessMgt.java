@@ -1,10 +1,14 @@
 package com.corvane.core.util.jni;
 
+import java.io.File;
 import java.io.IOException;
 import java.lang.ref.Reference;
 import java.time.Duration;
+import java.util.ArrayList;
 import java.util.Arrays;
+import java.util.HashMap;
 import java.util.List;
+import java.util.Map;
 import java.util.Objects;
 
 /**
@@ -12,12 +16,24 @@ import java.util.Objects;
  * optional time limit.
  *
  * <p>The program file named by {@link #setProcessName(String)} is executed directly: no shell
- * runs and {@code PATH} is not searched, so give a path ({@code /bin/sh}, not {@code sh}). Its
- * arguments come from the command line, which the library splits by the Windows rules
- * (blanks separate arguments, double quotes group them, backslashes escape quotes); {@link
- * #setArguments(String...)} quotes a list of arguments so that each reaches the program
- * exactly. The child inherits this process's standard input, output and error and its
- * environment.
+ * runs, and {@code PATH} is searched only after {@link #setSearchPath(boolean)
+ * setSearchPath(true)}. Its arguments come from the command line, which the library splits by
+ * the Windows rules (blanks separate arguments, double quotes group them, backslashes escape
+ * quotes); {@link #setArguments(String...)} quotes a list of arguments so that each reaches the
+ * program exactly. By default the child inherits this process's standard input, output and
+ * error ({@link #redirectInput(ProcessBuilder.Redirect)} and its siblings change that) and its
+ * {@linkplain #environment() environment}; it never inherits any other descriptor.
+ *
+ * <p><b>Started programs</b> ({@link #start()}): the program starts as an attached child and a
+ * {@link Process} for it returns at once, with its streams, {@code onExit()}, {@code destroy()}
+ * and the rest, as {@link ProcessBuilder#start()} gives. The time limit, the account, the
+ * priority and the process group apply as to {@link #runProcess()}. One program per engine at
+ * a time: until a started program has ended, {@code start()} and {@code runProcess()} throw
+ * {@link IllegalStateException}. One daemon thread of the library waits for every started
+ * program, so {@link Process#waitFor()} and {@link Process#onExit()} never block a virtual
+ * thread's carrier. An engine closed while its started program runs neither kills it nor loses
+ * it: the program runs on, its {@code Process} keeps working, and the engine is freed once the
+ * program has ended.
  *
  * <p><b>Waiting model</b> (the default, {@link #runWithWait(boolean) runWithWait(true)}):
  * {@link #runProcess()} returns the program's exit code (on POSIX, 128 plus the signal number
@@ -161,6 +177,13 @@ public final class NativeProcessMgt implements AutoCloseable {
 
   private final NativeHandle handle;
   private boolean launching;  // guarded by this
+  private final ProcessBuilder.Redirect[] redirects = {
+    ProcessBuilder.Redirect.INHERIT, ProcessBuilder.Redirect.INHERIT, ProcessBuilder.Redirect.INHERIT
+  }; // guarded by this
+  private boolean redirectErrorStream; // guarded by this
+  private long timeLimit = NO_TIME_LIMIT; // guarded by this
+  private Map<String, String> environmentBase; // guarded by this; null until environment()
+  private Map<String, String> environment; // guarded by this
 
   /**
    * Opens an engine: no program, no command line, the waiting model, no time limit, normal
@@ -320,6 +343,7 @@ public final class NativeProcessMgt implements AutoCloseable {
           "NativeProcessMgt.setTimeLimit: " + millis + " ms is outside 0 to 0xFFFFFFFE");
     }
     setTimeLimit(configHandle("setTimeLimit"), (int) millis);
+    timeLimit = millis;
     return this;
   }
 
@@ -447,6 +471,282 @@ public final class NativeProcessMgt implements AutoCloseable {
     return this;
   }
 
+
+  /**
+   * Sets where the program's standard input comes from: {@link ProcessBuilder.Redirect#INHERIT}
+   * (the default), {@link ProcessBuilder.Redirect#PIPE} (written through {@link
+   * Process#getOutputStream()}; {@link #start()} only) or a file ({@link
+   * ProcessBuilder.Redirect#from(File)}), opened by the launch so that a bad path fails it with
+   * an {@link IOException} naming the file. Not thread-safe against a launch on another thread.
+   *
+   * @param source the source
+   * @return this object
+   * @throws NullPointerException when {@code source} is null
+   * @throws IllegalArgumentException when {@code source} writes to a file
+   * @throws IllegalStateException during a {@link #runProcess()} or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt redirectInput(ProcessBuilder.Redirect source) {
+    Objects.requireNonNull(source, "source");
+    if (source.type() == ProcessBuilder.Redirect.Type.WRITE
+        || source.type() == ProcessBuilder.Redirect.Type.APPEND) {
+      throw new IllegalArgumentException("Redirect invalid for reading: " + source);
+    }
+    setStream(0, source);
+    return this;
+  }
+
+  /**
+   * Sets where the program's standard output goes: {@link ProcessBuilder.Redirect#INHERIT} (the
+   * default), {@link ProcessBuilder.Redirect#PIPE} (read through {@link
+   * Process#getInputStream()}; {@link #start()} only), {@link ProcessBuilder.Redirect#DISCARD}
+   * or a file ({@link ProcessBuilder.Redirect#to(File)}, {@link
+   * ProcessBuilder.Redirect#appendTo(File)}), opened by the launch.
+   *
+   * @param destination the destination
+   * @return this object
+   * @throws NullPointerException when {@code destination} is null
+   * @throws IllegalArgumentException when {@code destination} reads from a file
+   * @throws IllegalStateException during a {@link #runProcess()} or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt redirectOutput(ProcessBuilder.Redirect destination) {
+    setStream(1, writable(destination));
+    return this;
+  }
+
+  /**
+   * Sets where the program's standard error goes, as {@link
+   * #redirectOutput(ProcessBuilder.Redirect)} does for its output (a pipe is read through
+   * {@link Process#getErrorStream()}). Ignored while {@link #redirectErrorStream(boolean)} is
+   * on.
+   *
+   * @param destination the destination
+   * @return this object
+   * @throws NullPointerException when {@code destination} is null
+   * @throws IllegalArgumentException when {@code destination} reads from a file
+   * @throws IllegalStateException during a {@link #runProcess()} or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt redirectError(ProcessBuilder.Redirect destination) {
+    setStream(2, writable(destination));
+    return this;
+  }
+
+  /**
+   * Sends the program's standard error wherever its standard output goes; {@link
+   * Process#getErrorStream()} then reads nothing.
+   *
+   * @param merge whether to merge
+   * @return this object
+   * @throws IllegalStateException during a {@link #runProcess()} or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt redirectErrorStream(boolean merge) {
+    setRedirectErrorStream(configHandle("redirectErrorStream"), merge);
+    redirectErrorStream = merge;
+    return this;
+  }
+
+  /**
+   * The standard input's source.
+   *
+   * @return the redirect; {@link ProcessBuilder.Redirect#INHERIT} by default
+   */
+  public synchronized ProcessBuilder.Redirect redirectInput() {
+    return redirects[0];
+  }
+
+  /**
+   * The standard output's destination.
+   *
+   * @return the redirect; {@link ProcessBuilder.Redirect#INHERIT} by default
+   */
+  public synchronized ProcessBuilder.Redirect redirectOutput() {
+    return redirects[1];
+  }
+
+  /**
+   * The standard error's destination.
+   *
+   * @return the redirect; {@link ProcessBuilder.Redirect#INHERIT} by default
+   */
+  public synchronized ProcessBuilder.Redirect redirectError() {
+    return redirects[2];
+  }
+
+  /**
+   * Whether standard error is merged into standard output.
+   *
+   * @return {@code false} by default
+   */
+  public synchronized boolean redirectErrorStream() {
+    return redirectErrorStream;
+  }
+
+  private static ProcessBuilder.Redirect writable(ProcessBuilder.Redirect destination) {
+    Objects.requireNonNull(destination, "destination");
+    if (destination.type() == ProcessBuilder.Redirect.Type.READ) {
+      throw new IllegalArgumentException("Redirect invalid for writing: " + destination);
+    }
+    return destination;
+  }
+
+  /** Native kinds: 0 inherit, 1 pipe, 2 read, 3 write, 4 append. */
+  private void setStream(int stream, ProcessBuilder.Redirect redirect) {
+    int kind;
+    switch (redirect.type()) {
+      case PIPE:
+        kind = 1;
+        break;
+      case READ:
+        kind = 2;
+        break;
+      case WRITE:
+        kind = 3;
+        break;
+      case APPEND:
+        kind = 4;
+        break;
+      default:
+        kind = 0;
+        break;
+    }
+    File file = redirect.file();
+    String path = file == null ? null : noNul(file.getPath());
+    setRedirect(configHandle("redirect"), stream, kind, path);
+    redirects[stream] = redirect;
+  }
+
+  /**
+   * Looks the program up along {@code PATH} when its name has no slash, as {@code execvp} does:
+   * the {@code PATH} of the environment the program gets (see {@link #environment()}), or {@code
+   * /bin:/usr/bin} without one. Off by default: the name is then run as given.
+   *
+   * @param on whether to search
+   * @return this object
+   * @throws IllegalStateException during a {@link #runProcess()} or after {@link #close()}
+   */
+  public synchronized NativeProcessMgt setSearchPath(boolean on) {
+    setSearchPath(configHandle("setSearchPath"), on);
+    return this;
+  }
+
+  /**
+   * The environment of later launches ({@link #start()} and {@link #runProcess()}), as {@link
+   * ProcessBuilder#environment()} gives it: a mutable map, at first a copy of this process's
+   * environment. For a launch as another account ({@link #setUser}) the program gets the
+   * account's own environment with the variables put into or removed from this map applied on
+   * top. Names must not contain {@code =} or U+0000, values not U+0000; a launch refuses a map
+   * that breaks this. Guarded by this object's monitor: change it from one thread at a time.
+   *
+   * @return the map, the same one on every call
+   * @throws IllegalStateException after {@link #close()}
+   */
+  public synchronized Map<String, String> environment() {
+    handle.get("environment");
+    if (environment == null) {
+      environmentBase = System.getenv();
+      environment = new HashMap<>(environmentBase);
+    }
+    return environment;
+  }
+
+  /** Passes the environment map's changes, as sets and removals, to the engine. */
+  private void passEnvironment(int h) {
+    if (environment == null) {
+      return;
+    }
+    List<String> puts = new ArrayList<>();
+    List<String> removes = new ArrayList<>();
+    for (Map.Entry<String, String> e : environment.entrySet()) {
+      String name = Objects.requireNonNull(e.getKey(), "environment variable name");
+      String value = Objects.requireNonNull(e.getValue(), "environment variable value");
+      if (name.isEmpty() || name.indexOf('=') >= 0 || name.indexOf('\0') >= 0) {
+        throw new IllegalArgumentException("invalid environment variable name: \"" + name + "\"");
+      }
+      if (value.indexOf('\0') >= 0) {
+        throw new IllegalArgumentException("invalid environment variable value of " + name);
+      }
+      if (!value.equals(environmentBase.get(name))) {
+        puts.add(name + "=" + value);
+      }
+    }
+    for (String name : environmentBase.keySet()) {
+      if (!environment.containsKey(name)) {
+        removes.add(name);
+      }
+    }
+    setEnvironment(h, puts.toArray(new String[0]), removes.toArray(new String[0]));
+  }
+
+  /**
+   * Starts the configured program as an attached child and returns at once with a {@link
+   * Process} for it (see the class description). The time limit applies: when it passes, the
+   * program (with its group when it leads one) is killed, its exit value is 101 and the state
+   * is {@link State#TIMEOUT}. The state, exit code and report follow the program as they do
+   * for {@link #runProcess()}. Thread-safe; the returned {@code Process} may be used from any
+   * thread.
+   *
+   * @return the running program
+   * @throws IOException when it cannot be started: the message names the program and the reason
+   *     (the working directory or the redirect file when that is the cause); the state is then
+   *     {@link State#START_FAILED} (or {@link State#NOT_STARTED} without a program name)
+   * @throws IllegalStateException while a program started before still runs, during a {@link
+   *     #runProcess()} or after {@link #close()}
+   * @throws IllegalArgumentException when the {@linkplain #environment() environment} holds an
+   *     invalid name or value
+   */
+  public Process start() throws IOException {
+    synchronized (this) {
+      configHandle("start");
+      int h = handle.pin("start");
+      boolean handedOver = false;
+      try {
+        passEnvironment(h);
+        long[] values = start(h);
+        if (values == null) {
+          throw new IOException(startFailure(h));
+        }
+        StartedProcess p = new StartedProcess(handle, h, values, timeLimit);
+        handedOver = true; // the waiter unpins once it has collected the program
+        ChildWaiter.watch(p);
+        return p;
+      } finally {
+        if (!handedOver) {
+          handle.unpin();
+        }
+        Reference.reachabilityFence(this);
+      }
+    }
+  }
+
+  /**
+   * The process id of the program of the latest launch (for a detached launch the program's
+   * own); answers during a launch, from any thread.
+   *
+   * @return the id, or -1 before the first launch
+   * @throws IllegalStateException after {@link #close()}
+   */
+  public synchronized long getProcessId() {
+    return getProcessId(handle.get("getProcessId"));
+  }
+
+  /**
+   * Ends the program of the current launch, with its process group when it leads one, as a
+   * time-out does but with exit code 102: a {@link #runProcess()} waiting for it on another
+   * thread returns 102 and the state is {@link State#TERMINATED}; a started program's {@link
+   * Process} exits with 102. Does nothing when no program runs. Thread-safe: meant to be called
+   * from another thread than the launch's.
+   *
+   * @throws IllegalStateException after {@link #close()}
+   */
+  public void terminate() {
+    int h = handle.pin("terminate");
+    try {
+      terminate(h);
+    } finally {
+      handle.unpin();
+      Reference.reachabilityFence(this);
+    }
+  }
+
   /**
    * Starts the program and, in the waiting model, waits for it. Does not hold this object's
    * monitor meanwhile (see the class description).
@@ -460,7 +760,20 @@ public final class NativeProcessMgt implements AutoCloseable {
     int h;
     synchronized (this) {
       configHandle("runProcess");
+      for (int i = 0; i < redirects.length; i++) {
+        if (redirects[i].type() == ProcessBuilder.Redirect.Type.PIPE
+            && !(i == 2 && redirectErrorStream)) {
+          throw new IllegalStateException(
+              "NativeProcessMgt.runProcess: a stream is redirected to a pipe; use start()");
+        }
+      }
       h = handle.pin("runProcess");
+      try {
+        passEnvironment(h);
+      } catch (RuntimeException e) {
+        handle.unpin();
+        throw e;
+      }
       launching = true;
     }
     try {
@@ -580,4 +893,38 @@ public final class NativeProcessMgt implements AutoCloseable {
   private static native int getExitCode(int h);
 
   private static native String report(int h);
+
+  private static native void setRedirect(int h, int stream, int kind, String path);
+
+  private static native void setRedirectErrorStream(int h, boolean on);
+
+  private static native void setSearchPath(int h, boolean on);
+
+  private static native void setEnvironment(int h, String[] puts, String[] removes);
+
+  private static native long[] start(int h);
+
+  private static native String startFailure(int h);
+
+  private static native long getProcessId(int h);
+
+  private static native void terminate(int h);
+
+  static native long collectStarted(int h);
+
+  static native void expireStarted(int h);
+
+  static native boolean signalStarted(int h, boolean forcibly);
+
+  static native int streamRead(long stream, byte[] b, int off, int len) throws IOException;
+
+  static native void streamWrite(long stream, byte[] b, int off, int len) throws IOException;
+
+  static native int streamAvailable(long stream);
+
+  static native void streamClose(long stream);
+
+  static native void waitSetWake();
+
+  static native int waitSetWait(long[] handles, int count, int timeoutMs, byte[] ready);
 }

@@ -209,8 +209,10 @@ class NativeProcessMgtTest {
     int foreign = (Integer) randOpen.invoke(null);
     try {
       for (Method m : NativeProcessMgt.class.getDeclaredMethods()) {
-        if (!Modifier.isNative(m.getModifiers()) || m.getParameterCount() == 0) {
-          continue;
+        if (!Modifier.isNative(m.getModifiers())
+            || m.getParameterCount() == 0
+            || m.getParameterTypes()[0] != int.class) {
+          continue; // no handle: the started programs' streams and wait set
         }
         m.setAccessible(true);
         for (int bad : new int[] {0, foreign}) {
@@ -224,7 +226,11 @@ class NativeProcessMgtTest {
             args[i] =
                 types[i] == boolean.class
                     ? true
-                    : types[i] == int.class ? (Object) 0 : types[i] == char[].class ? new char[1] : "x";
+                    : types[i] == int.class
+                        ? (Object) 0
+                        : types[i] == char[].class
+                            ? new char[1]
+                            : types[i] == String[].class ? new String[0] : "x";
           }
           InvocationTargetException e =
               assertThrows(InvocationTargetException.class, () -> m.invoke(null, args));

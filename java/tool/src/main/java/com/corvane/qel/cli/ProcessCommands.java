@@ -2,12 +2,14 @@ package com.corvane.qel.cli;
 
 import com.corvane.core.util.jni.NativeProcessMgt;
 import java.io.Console;
+import java.io.File;
 import java.io.IOException;
 import java.io.PrintStream;
 import java.util.ArrayList;
 import java.util.Arrays;
 import java.util.List;
 import java.util.Locale;
+import java.util.Map;
 import java.util.concurrent.Callable;
 import picocli.CommandLine.Command;
 import picocli.CommandLine.ITypeConverter;
@@ -21,7 +23,8 @@ import picocli.CommandLine.TypeConversionException;
 
 /** {@code run}: starts a program through the process manager. */
 @Command(name = "run",
-    description = {"Runs PROGRAM (a path; no shell, no PATH search) and prints its report.",
+    description = {"Runs PROGRAM (a path, or with --path a name looked up along PATH; no shell)"
+            + " and prints its report on standard error.",
         "Exits with its exit code, 101 after the time-out, 255 when it did not start or the"
             + " wait failed, 0 with --detach once it has started. Options end at PROGRAM (or"
             + " at --); everything after it goes to the program unchanged.",
@@ -108,6 +111,37 @@ final class ProcessCommands implements Callable<Integer> {
       description = "read the password's first line from descriptor N")
   private Integer passwordFd;
 
+  @Option(names = "--env", paramLabel = "NAME=VALUE",
+      description = "set a variable of its environment (repeatable)")
+  private List<String> setVariables = new ArrayList<>();
+
+  @Option(names = "--unset", paramLabel = "NAME",
+      description = "remove a variable from its environment (repeatable)")
+  private List<String> unsetVariables = new ArrayList<>();
+
+  @Option(names = "--clear-env",
+      description = "start from an empty environment (then --unset, then --env)")
+  private boolean clearEnvironment;
+
+  @Option(names = "--path", description = "look PROGRAM up along PATH when it has no slash")
+  private boolean searchPath;
+
+  @Option(names = "--stdin", paramLabel = "FILE", description = "its standard input from FILE")
+  private File stdin;
+
+  @Option(names = "--stdout", paramLabel = "FILE", description = "its standard output to FILE")
+  private File stdout;
+
+  @Option(names = "--stderr", paramLabel = "FILE", description = "its standard error to FILE")
+  private File stderr;
+
+  @Option(names = "--merge-stderr",
+      description = "its standard error where its standard output goes")
+  private boolean mergeStderr;
+
+  @Option(names = "--quiet", description = "print no report")
+  private boolean quiet;
+
   @Parameters(index = "0", paramLabel = "PROGRAM", description = "the program's path")
   private String program;
 
@@ -130,15 +164,52 @@ final class ProcessCommands implements Callable<Integer> {
           .runWithWait(!detach)
           .setTimeLimit(timeout)
           .setWorkingDirectory(cwd)
-          .setNewProcessGroup(newGroup);
+          .setNewProcessGroup(newGroup)
+          .setSearchPath(searchPath)
+          .redirectErrorStream(mergeStderr);
       if (priority != null) {
         process.setPriority(priority);
       }
+      if (stdin != null) {
+        process.redirectInput(ProcessBuilder.Redirect.from(stdin));
+      }
+      if (stdout != null) {
+        process.redirectOutput(ProcessBuilder.Redirect.to(stdout));
+      }
+      if (stderr != null) {
+        process.redirectError(ProcessBuilder.Redirect.to(stderr));
+      }
+      editEnvironment(process);
       out.flush();  // the program writes to the same descriptor
       int result = process.runProcess();
-      out.print(process.report());
       out.flush();
+      if (!quiet) {
+        // Standard error, so that the program's output stays its own.
+        System.err.print(process.report());
+        System.err.flush();
+      }
       return result == -1 ? NOT_RUN_EXIT_CODE : result;
+    }
+  }
+
+  private void editEnvironment(NativeProcessMgt process) {
+    if (!clearEnvironment && unsetVariables.isEmpty() && setVariables.isEmpty()) {
+      return;
+    }
+    Map<String, String> env = process.environment();
+    if (clearEnvironment) {
+      env.clear();
+    }
+    for (String name : unsetVariables) {
+      env.remove(name);
+    }
+    for (String assignment : setVariables) {
+      int eq = assignment.indexOf('=');
+      if (eq <= 0 || assignment.indexOf('\0') >= 0) {
+        throw new ParameterException(
+            spec.commandLine(), "--env takes NAME=VALUE: '" + assignment + "'");
+      }
+      env.put(assignment.substring(0, eq), assignment.substring(eq + 1));
     }
   }
 
