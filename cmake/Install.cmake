@@ -7,6 +7,8 @@
 #   <sysconfdir>/pam.d/qelnative
 #   <prefix>/share/java/qel.jar, qel-tool.jar        (QEL_BUILD_JAVA=ON)
 #   <prefix>/bin/qel, <prefix>/libexec/qel-paths     (QEL_BUILD_JAVA=ON)
+#   <prefix>/share/maven-repo/com/corvane/qelnative/<version>/
+#       qelnative-<version>{.jar,.pom,-sources.jar,-javadoc.jar}   (QEL_BUILD_JAVA=ON)
 # The prefix is the installation root the tool runs with (its Lang directory).
 # The package defines the imported target qelNative::qelNative. The JNI
 # library is the only shared library of the project, so nothing is installed
@@ -57,6 +59,18 @@ if(TARGET qelNative)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
                  ${PROJECT_SOURCE_DIR}/bin/qel)
     install(PROGRAMS ${PROJECT_BINARY_DIR}/install/qel DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+
+  # The jar as a Maven artifact, in the repository layout Debian keeps under
+  # /usr/share/maven-repo (scripts/install-maven.sh copies the same files into
+  # a user's ~/.m2).
+  if(QEL_BUILD_JAVA AND DEFINED QEL_POM)
+    set(_m2_dir ${CMAKE_INSTALL_DATADIR}/maven-repo/com/corvane/qelnative/${PROJECT_VERSION})
+    set(_m2_name qelnative-${PROJECT_VERSION})
+    install(FILES ${QEL_JAR} DESTINATION ${_m2_dir} RENAME ${_m2_name}.jar)
+    install(FILES ${QEL_POM} DESTINATION ${_m2_dir} RENAME ${_m2_name}.pom)
+    install(FILES ${QEL_SOURCES_JAR} DESTINATION ${_m2_dir} RENAME ${_m2_name}-sources.jar)
+    install(FILES ${QEL_JAVADOC_JAR} DESTINATION ${_m2_dir} RENAME ${_m2_name}-javadoc.jar)
   endif()
 
   install(EXPORT qelNativeTargets

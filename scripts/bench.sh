@@ -34,6 +34,7 @@ MString walk / char count, C, ASCII 1 MiB | mstring/BM_MString_*/C/ascii/1048576
 MString walk / char count, C, 3-byte 1 MiB | mstring/BM_MString_*/C/3byte/1048576 | mstring/BM_CountChars/3byte/1048576 | <= 2
 MString walk / char count, UTF-8, ASCII 1 MiB | mstring/BM_MString_*/UTF-8/ascii/1048576 | mstring/BM_CountChars/ascii/1048576 | <= 2
 MString walk / char count, UTF-8, 3-byte 1 MiB | mstring/BM_MString_*/UTF-8/3byte/1048576 | mstring/BM_CountChars/3byte/1048576 | <= 2
+MString walk / vectorised count, UTF-8, 3-byte | mstring/BM_MString_*/UTF-8/3byte/1048576 | mstring/BM_CountCharsVectorised/3byte/1048576 | -
 MString per byte, 1 MiB vs 1 KiB | mstring/BM_MString_*/1048576 | mstring/BM_MString_*/1024 | <= 2 | 1024
 runProcess(/bin/true) vs posix_spawn | process/BM_ProcessMgtRunTrue/* | process/BM_PosixSpawnTrue/* | <= 1.2
 runProcess vs ProcessBuilder (Java) | java/qel_runProcess | java/jdk_processBuilder | -

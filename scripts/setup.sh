@@ -13,6 +13,9 @@ packages=(
   locales                                         # charmaps for the Shift-JIS locale test
   libxml2-dev                                     # the XML log checked by a real parser
   libpam0g-dev                                    # logon as another account (PAM)
+  maven libmaven-compiler-plugin-java libmaven-jar-plugin-java  # the Maven consumer check,
+  libmaven-resources-plugin-java libsurefire-java  #   offline with Debian's plugins
+  debootstrap                                     # the Debian 11 run of the jar (CI)
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix  # Windows cross builds
   wine64 googletest                               # Windows tests: wine, GoogleTest sources
 )
