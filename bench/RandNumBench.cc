@@ -1,5 +1,5 @@
-// Cost of one draw from the shared random generator, alone and with two
-// threads drawing at once (each thread with its own engine, as two Java
+// Cost of one draw from the shared random generator, alone and with two or
+// eight threads drawing at once (each thread with its own engine, as Java
 // objects would be). The goal is under 40 ns per call through JNI from one
 // thread; the bare lock pair is measured beside it to show its share.
 #include <benchmark/benchmark.h>
@@ -19,7 +19,7 @@ void BM_RandNumRVal(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RandNumRVal)->Threads(1)->Threads(2)->UseRealTime();
+BENCHMARK(BM_RandNumRVal)->Threads(1)->Threads(2)->Threads(8)->UseRealTime();
 
 void BM_RandNumRValLimited(benchmark::State& state) {
   qel::RandNum engine;

@@ -7,12 +7,16 @@ packages=(
   openjdk-17-jdk-headless junit5                  # JDK and the JUnit 5 console runner
   libpicocli-java                                 # the qel tool's command line (bundled)
   dpkg-dev file                                   # cpack's .deb dependencies (dpkg-shlibdeps)
+  lintian man-db                                  # package checks: lintian, man qel
   libgtest-dev libgmock-dev                       # C++ tests
   libbenchmark-dev libssl-dev jq                  # benchmarks (OpenSSL as a peer; jq reads their JSON)
   clang-format clang-tidy
   locales                                         # charmaps for the Shift-JIS locale test
   libxml2-dev                                     # the XML log checked by a real parser
   libpam0g-dev                                    # logon as another account (PAM)
+  maven libmaven-compiler-plugin-java libmaven-jar-plugin-java  # the Maven consumer check,
+  libmaven-resources-plugin-java libsurefire-java  #   offline with Debian's plugins
+  debootstrap                                     # the Debian 11 run of the jar (CI)
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix  # Windows cross builds
   wine64 googletest                               # Windows tests: wine, GoogleTest sources
 )

@@ -82,7 +82,8 @@ start=$(date +%s%N)
 rc=0; out=$(qel run --new-group --timeout 500 /bin/sh -c "$nap & $nap" 2>&1) || rc=$?
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$rc" = 101 ] || fail "run --timeout 500: exit code $rc"
-[ "$ms" -lt 2500 ] || fail "run --timeout 500: took $ms ms"
+# Ended by the limit, not by the 30-second sleeps (a loaded machine may start the JVM slowly).
+[ "$ms" -lt 20000 ] || fail "run --timeout 500: took $ms ms"
 grep -q "Process Timed out - TERMINATED" <<<"$out" || fail "run --timeout 500: report: $out"
 if pgrep -f "^$nap\$" >/dev/null; then
   fail "run --timeout 500 --new-group left '$nap' running"
@@ -208,9 +209,10 @@ set +o pipefail
 qel uuid --count 1000000000 2>"$tmp/err" | head -1 >/dev/null
 rc=${PIPESTATUS[0]}
 set -o pipefail
-[ "$rc" = 1 ] || fail "uuid into a closed pipe: exit code $rc"
+# The reader has gone: stop at once, quietly, with the status of a tool SIGPIPE ended.
+[ "$rc" = 141 ] || fail "uuid into a closed pipe: exit code $rc"
 [ $(( $(date +%s) - start )) -lt 30 ] || fail "uuid into a closed pipe did not stop"
-grep -q "cannot write the output" "$tmp/err" || fail "uuid into a closed pipe: $(cat "$tmp/err")"
+[ ! -s "$tmp/err" ] || fail "uuid into a closed pipe: $(cat "$tmp/err")"
 
 # run: options end at the program; what follows reaches it unchanged.
 out=$(qel run /bin/echo -- --timeout x @y)

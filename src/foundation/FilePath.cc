@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "foundation/PathFunctions.h"
+#include "foundation/PathText.h"
 #include "platform/Mbcs.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <utility>
 
+#include "platform/CharScan.h"
 #include "platform/Mbcs.h"
 
 // Sizing rule used throughout: blocks are sized by byteLength (the bytes of
@@ -23,6 +24,8 @@
 namespace {
 
 using Block = std::unique_ptr<char[]>;
+using qel::port::CharScanner;
+using qel::port::CodeSetKind;
 
 // A capacity must fit an int; a text that would not is treated as memory
 // that cannot be had.
@@ -41,18 +44,16 @@ std::size_t textBytes(const char* s) { return s == nullptr ? 0 : std::strlen(s);
 // Byte offset of character index pos (pos <= 0 gives 0); the terminator's
 // offset when the text has fewer characters. One walk over the first pos
 // characters (a bounded byte scan in a single-byte locale).
-std::size_t offsetOf(const char* s, std::int64_t pos) {
-  if (pos <= 0) {
-    return 0;
-  }
-  if (qel::port::singleByteLocale()) {
-    return strnlen(s, static_cast<std::size_t>(pos));
-  }
-  const char* p = s;
-  for (std::int64_t i = 0; i < pos && *p != '\0'; ++i) {
-    p = qel::port::nextChar(p);
-  }
-  return static_cast<std::size_t>(p - s);
+std::size_t offsetOf(const CharScanner& chars, const char* s, std::int64_t pos) {
+  return static_cast<std::size_t>(chars.advance(s, pos) - s);
+}
+
+std::size_t offsetOf(const char* s, std::int64_t pos) { return offsetOf(CharScanner(), s, pos); }
+
+// True when every byte below 0x80 is a character of its own, never part of
+// another: then an ASCII byte found by a byte search is a character start.
+bool asciiStandsAlone(const CharScanner& chars) {
+  return chars.kind() == CodeSetKind::kSingleByte || chars.kind() == CodeSetKind::kUtf8;
 }
 
 // The byte occurrences of a pattern in a NUL-terminated text, left to right,
@@ -136,6 +137,52 @@ class BytePattern {
   const std::size_t* fail_ = nullptr;
 };
 
+// The occurrences of a terminated pattern of m bytes: through the C
+// library's strstr while the pattern is short (the library's search skips
+// ahead many bytes at a time; even a naive one compares at most m bytes per
+// text byte), by the automaton otherwise, and from the first occurrence the
+// caller rejects (one that starts inside a character) on: an overlapping
+// occurrence is then found by the automaton's partial match, where
+// restarting the library's search one byte on would read the same bytes
+// again and again.
+class PatternScan {
+ public:
+  PatternScan(const char* pattern, std::size_t m)
+      : automaton_(pattern, m), p_(pattern), m_(m), library_(m <= kLibraryMax) {}
+
+  // As BytePattern::next.
+  const char* next(const char*& at) {
+    if (!library_) {
+      return automaton_.next(at);
+    }
+    const char* hit = std::strstr(at, p_);
+    if (hit != nullptr) {
+      at = hit + m_;
+    }
+    return hit;
+  }
+
+  // The occurrence at hit, just returned, does not count: the search goes
+  // on with the occurrences that overlap it.
+  void reject(const char* hit, const char*& at) {
+    if (library_) {
+      library_ = false;
+      automaton_.restart();
+      at = hit + 1;
+    }
+  }
+
+  // The occurrence just returned counts: the next starts after it.
+  void restart() { automaton_.restart(); }
+
+ private:
+  static constexpr std::size_t kLibraryMax = 64;
+  BytePattern automaton_;
+  const char* p_;
+  std::size_t m_;
+  bool library_;
+};
+
 // The character starts of a text, met in increasing order: tells whether a
 // byte position starts a character and which index it has, walking every
 // character once over all questions together. In a single-byte locale every
@@ -143,35 +190,26 @@ class BytePattern {
 class CharWalk {
  public:
   // start is a character start with index `index`.
-  CharWalk(const char* start, int index)
-      : at_(start), index_(index), single_(qel::port::singleByteLocale()) {}
+  CharWalk(const char* start, int index) : at_(start), index_(index) {}
 
   // p must not lie before the position of an earlier question and must lie
   // before the terminator.
   bool startsAt(const char* p) {
-    if (single_) {
-      index_ += static_cast<int>(p - at_);
-      at_ = p;
-      return true;
-    }
-    while (at_ < p) {
-      at_ = qel::port::nextChar(at_);
-      ++index_;
-    }
+    at_ = chars_.advanceTo(at_, p, &index_);
     return at_ == p;
   }
 
   // The index of the character start last confirmed by startsAt().
-  int index() const { return index_; }
+  int index() const { return static_cast<int>(index_); }
 
   // Walks on from p as from a character start (the text after a replaced
   // match is read afresh from its end). Indexes are not kept from here on.
   void restartAt(const char* p) { at_ = p; }
 
  private:
+  CharScanner chars_;
   const char* at_;
-  int index_;
-  bool single_;
+  std::int64_t index_;
 };
 
 // Calls onMatch(start) for each occurrence of the m-byte pattern that starts
@@ -179,12 +217,13 @@ class CharWalk {
 // walked from the match's end), and returns how many there were.
 template <class OnMatch>
 int forEachMatch(const char* text, const char* pattern, std::size_t m, OnMatch&& onMatch) {
-  BytePattern scan(pattern, m);
+  PatternScan scan(pattern, m);
   CharWalk walk(text, 0);
   const char* at = text;
   int count = 0;
   for (const char* hit = scan.next(at); hit != nullptr; hit = scan.next(at)) {
     if (!walk.startsAt(hit)) {
+      scan.reject(hit, at);
       continue;
     }
     onMatch(hit);
@@ -196,16 +235,7 @@ int forEachMatch(const char* text, const char* pattern, std::size_t m, OnMatch&&
 }
 
 // Number of characters of s, walked as positions are.
-int charCount(const char* s) {
-  if (s != nullptr && qel::port::singleByteLocale()) {
-    return static_cast<int>(std::strlen(s));
-  }
-  int n = 0;
-  for (const char* p = s; p != nullptr && *p != '\0'; p = qel::port::nextChar(p)) {
-    ++n;
-  }
-  return n;
-}
+int charCount(const char* s) { return static_cast<int>(CharScanner().count(s)); }
 
 // Capacity an assignment of n bytes leaves: the block is kept when it is not
 // the empty one and can hold the text, otherwise an exact one replaces it.
@@ -429,11 +459,12 @@ MString& MString::toLower() {
   const int cap =
       checkedCapacity(std::max<std::int64_t>(capacity_, 2 * static_cast<std::int64_t>(n)));
   Block b = newBlock(cap);
+  const CharScanner chars;
   const char* src = text_;
   char* dst = b.get();
   for (int i = 0; i < n && *src != '\0'; ++i) {
     dst += qel::port::toLowerChar(src, dst);
-    src = qel::port::nextChar(src);
+    src = chars.next(src);
   }
   delete[] text_;
   text_ = b.release();
@@ -447,24 +478,68 @@ bool isLeadingTrim(char c) {
   return qel::port::isSpace(static_cast<signed char>(c)) || c == '\n' || c == '\r';
 }
 
+constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t word(const char* p) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Bytes of the run of blanks at the front of s[0, len), eight at a time (a
+// multiple of eight: the caller finishes byte by byte).
+std::size_t blankRunFront(const char* s, std::size_t len) {
+  std::size_t i = 0;
+  while (len - i >= 8 && word(s + i) == kBlanks) {
+    i += 8;
+  }
+  return i;
+}
+
+// The same at the back of s[0, len).
+std::size_t blankRunBack(const char* s, std::size_t len) {
+  std::size_t i = 0;
+  while (len - i >= 8 && word(s + len - i - 8) == kBlanks) {
+    i += 8;
+  }
+  return i;
+}
+
+// Bytes below 0x80 at the front of s[0, len), eight at a time and then one.
+std::size_t asciiRun(const char* s, std::size_t len) {
+  std::size_t i = 0;
+  while (len - i >= 8 && (word(s + i) & kHighBits) == 0) {
+    i += 8;
+  }
+  while (i < len && static_cast<unsigned char>(s[i]) < 0x80) {
+    ++i;
+  }
+  return i;
+}
+
 }  // namespace
 
 MString& MString::trimLeft() {
   if (text_ == nullptr) {
     return *this;
   }
+  const CharScanner chars;
+  const std::size_t len = std::strlen(text_);
   const char* p = text_;
-  if (qel::port::singleByteLocale()) {
+  if (asciiStandsAlone(chars)) {
+    // Every white-space byte is ASCII, and there one character.
+    p += blankRunFront(text_, len);
     while (*p != '\0' && isLeadingTrim(*p)) {
       ++p;
     }
   } else {
     while (*p != '\0' && isLeadingTrim(*p)) {
-      p = qel::port::nextChar(p);
+      p = chars.next(p);
     }
   }
   if (p != text_) {
-    std::memmove(text_, p, std::strlen(p) + 1);
+    std::memmove(text_, p, len - static_cast<std::size_t>(p - text_) + 1);
   }
   return *this;
 }
@@ -473,9 +548,13 @@ MString& MString::trimRight() {
   if (text_ == nullptr || *text_ == '\0') {
     return *this;
   }
+  const CharScanner chars;
   std::size_t keep = 0;  // bytes up to the end of the last character kept
-  if (qel::port::singleByteLocale()) {
+  if (asciiStandsAlone(chars)) {
+    // From the end: white space is ASCII, which no multibyte character
+    // holds, so the last byte that is not white space ends a character.
     keep = std::strlen(text_);
+    keep -= blankRunBack(text_, keep);
     while (keep > 0 && isLeadingTrim(text_[keep - 1])) {
       --keep;
     }
@@ -483,7 +562,7 @@ MString& MString::trimRight() {
     // Forward, once: stepping back from the end is a walk from the start per
     // character in encodings that cannot be read backwards.
     for (const char* p = text_; *p != '\0';) {
-      const char* next = qel::port::nextChar(p);
+      const char* next = chars.next(p);
       if (!isLeadingTrim(*p)) {
         keep = static_cast<std::size_t>(next - text_);
       }
@@ -502,14 +581,33 @@ MString& MString::reverse() {
   // the reversal of the whole text puts them back in order. Each character is
   // measured before its bytes are touched, and only bytes ahead of it are
   // read, so the walk sees the text as it was.
-  if (!qel::port::singleByteLocale()) {
-    for (char* p = text_; *p != '\0';) {
-      const int w = qel::port::charWidth(p);
+  const CharScanner chars;
+  const std::size_t len = std::strlen(text_);
+  if (!chars.singleByte()) {
+    char* const end = text_ + len;
+    for (char* p = text_; p < end;) {
+      // A stretch whose characters' widths follow from their first bytes
+      // (valid UTF-8) is done without asking the scanner per character.
+      char* const plain = text_ + (chars.wellFormed(p, end) - text_);
+      while (p < plain) {
+        const auto b = static_cast<unsigned char>(*p);
+        if (b < 0x80) {
+          p += 1 + asciiRun(p + 1, static_cast<std::size_t>(plain - p - 1));
+          continue;
+        }
+        const int w = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        std::reverse(p, p + w);
+        p += w;
+      }
+      if (p == end) {
+        break;
+      }
+      const int w = chars.width(p);
       std::reverse(p, p + w);
       p += w;
     }
   }
-  std::reverse(text_, text_ + std::strlen(text_));
+  std::reverse(text_, text_ + len);
   return *this;
 }
 
@@ -574,7 +672,7 @@ MString& MString::setCharAt(char c, int i) {
   }
   // One splice with the capacity erase(i, 1) followed by insert(i, c) would
   // leave: erase keeps the block; the insert prepends, appends or grows.
-  const auto width = static_cast<std::size_t>(qel::port::charWidth(text_ + at));
+  const auto width = static_cast<std::size_t>(CharScanner().width(text_ + at));
   const std::size_t n = c == '\0' ? 0 : 1;
   const std::int64_t lenAfterErase = static_cast<std::int64_t>(std::strlen(text_) - width);
   int cap = capacity_;
@@ -595,34 +693,45 @@ int MString::replaceAll(char from, char to) {
   if (from == to || from == '\0' || text_ == nullptr) {
     return 0;
   }
+  const CharScanner chars;
+  if (chars.singleByte() || (asciiStandsAlone(chars) && from > 0)) {
+    // Every byte equal to from is a whole character: a byte loop (no
+    // branches, so the compiler may vectorise the replacing one).
+    const std::size_t len = std::strlen(text_);
+    char* const t = text_;
+    std::size_t count = 0;
+    if (to != '\0') {
+      for (std::size_t i = 0; i < len; ++i) {
+        const bool hit = t[i] == from;
+        count += hit ? 1 : 0;
+        t[i] = hit ? to : t[i];
+      }
+      return static_cast<int>(count);
+    }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < len; ++i) {
+      const char c = t[i];
+      t[out] = c;
+      out += c != from ? 1 : 0;
+    }
+    t[out] = '\0';
+    return static_cast<int>(len - out);
+  }
   int count = 0;
   char* out = text_;
   const char* p = text_;
-  if (qel::port::singleByteLocale()) {
-    for (; *p != '\0'; ++p) {
-      if (*p != from) {
-        *out++ = *p;
-      } else {
-        ++count;
-        if (to != '\0') {
-          *out++ = to;
-        }
+  while (*p != '\0') {
+    const auto w = static_cast<std::size_t>(chars.width(p));
+    if (*p != from) {
+      std::memmove(out, p, w);
+      out += w;
+    } else {
+      ++count;
+      if (to != '\0') {
+        *out++ = to;
       }
     }
-  } else {
-    while (*p != '\0') {
-      const auto w = static_cast<std::size_t>(qel::port::charWidth(p));
-      if (*p != from) {
-        std::memmove(out, p, w);
-        out += w;
-      } else {
-        ++count;
-        if (to != '\0') {
-          *out++ = to;
-        }
-      }
-      p += w;
-    }
+    p += w;
   }
   *out = '\0';
   return count;
@@ -686,15 +795,8 @@ MString MString::substring(int start, int count) const {
   std::int64_t chars = 0;  // characters copied
   if (count == 0) {
     n = std::strlen(from);
-  } else if (qel::port::singleByteLocale()) {
-    n = strnlen(from, static_cast<std::size_t>(count));
-    chars = static_cast<std::int64_t>(n);
   } else {
-    const char* p = from;
-    for (; chars < count && *p != '\0'; ++chars) {
-      p = qel::port::nextChar(p);
-    }
-    n = static_cast<std::size_t>(p - from);
+    n = static_cast<std::size_t>(CharScanner().advance(from, count, &chars) - from);
   }
   // The copy has room for its characters as double-byte ones, never less
   // than the bytes it receives; count 0 sizes it exactly. A count beyond the
@@ -735,13 +837,14 @@ int MString::find(const char* s, int from) const {
   if (n == 0) {
     return start;
   }
-  BytePattern scan(s, n);
+  PatternScan scan(s, n);
   CharWalk walk(p, start);
   const char* at = p;
   for (const char* hit = scan.next(at); hit != nullptr; hit = scan.next(at)) {
     if (walk.startsAt(hit)) {
       return walk.index();
     }
+    scan.reject(hit, at);
   }
   return -1;
 }
@@ -750,14 +853,22 @@ int MString::find(char c, int from) const {
   if (text_ == nullptr || c == '\0') {
     return -1;
   }
+  const CharScanner chars;
   const int start = std::max(from, 0);
-  const char* p = text_ + offsetOf(text_, start);
-  if (qel::port::singleByteLocale()) {
+  const char* p = text_ + offsetOf(chars, text_, start);
+  if (chars.singleByte() || (asciiStandsAlone(chars) && c > 0)) {
+    // c can only be a character of its own: the first such byte is the
+    // answer, and its index the characters walked to it.
     const char* hit = std::strchr(p, c);
-    return hit == nullptr ? -1 : start + static_cast<int>(hit - p);
+    if (hit == nullptr) {
+      return -1;
+    }
+    std::int64_t index = start;
+    chars.advanceTo(p, hit, &index);
+    return static_cast<int>(index);
   }
   // The first byte of each character is compared.
-  for (int i = start; *p != '\0'; p = qel::port::nextChar(p), ++i) {
+  for (int i = start; *p != '\0'; p = chars.next(p), ++i) {
     if (*p == c) {
       return i;
     }

@@ -1,20 +1,9 @@
-// Free functions on path texts and on the files they name.
+// Free functions on the files path texts name (and, for their callers, the
+// path text functions).
 #ifndef QEL_FOUNDATION_PATHFUNCTIONS_H_
 #define QEL_FOUNDATION_PATHFUNCTIONS_H_
 
-#include "foundation/PathStyle.h"
-#include "qelLib/MString.h"
-
-// The path with the style's separators: in Windows style every "/" becomes
-// "\"; in POSIX style the text is unchanged (a backslash is part of a name
-// there). Null gives an empty text.
-MString toBackslashes(const char* path, qel::PathStyle style = qel::kNativePathStyle);
-
-// The text in front of the last separator of toBackslashes(path): the
-// directory that holds the last part. Without a separator the path comes back
-// unchanged; when the only separator is the first character the result is
-// empty; a trailing separator is all that a path ending in one loses.
-MString parentDir(const char* path, qel::PathStyle style = qel::kNativePathStyle);
+#include "foundation/PathText.h"
 
 // The mode word of the file or directory `path` names (white space around it
 // ignored; a bare name is looked up in the current directory), as an

@@ -6,9 +6,17 @@
 
 namespace qel {
 
-namespace {
+namespace detail {
 
 std::atomic<bool> gToHost{false};
+std::atomic<bool> gProcessWaiting{false};
+
+}  // namespace detail
+
+using detail::gProcessWaiting;
+using detail::gToHost;
+
+namespace {
 
 // A bounded queue that counts what it could not keep.
 struct Queue {
@@ -58,13 +66,9 @@ ProcessQueue& processQueue() {
   return *q;
 }
 
-std::atomic<bool> gProcessWaiting{false};
-
 }  // namespace
 
 void setReportsToHost(bool on) { gToHost.store(on, std::memory_order_relaxed); }
-
-bool reportsToHost() { return gToHost.load(std::memory_order_relaxed); }
 
 bool offerReport(ReportKind kind, std::string text) {
   if (!reportsToHost()) return false;
@@ -85,13 +89,11 @@ bool offerReport(ReportKind kind, std::string text) {
   return true;
 }
 
-HostCall::HostCall() { ++tDepth; }
+void detail::enterHostCall() { ++tDepth; }
 
-HostCall::~HostCall() { --tDepth; }
+void detail::leaveHostCall() { --tDepth; }
 
-bool HostCall::outermostWithReports() const {
-  return tDepth == 1 && (tWaiting || gProcessWaiting.load(std::memory_order_acquire));
-}
+bool detail::outermostThreadWaiting() { return tDepth == 1 && tWaiting; }
 
 std::vector<Report> takeReports() {
   std::vector<Report> out;

@@ -23,6 +23,7 @@
 #ifndef QEL_FOUNDATION_REPORTROUTE_H_
 #define QEL_FOUNDATION_REPORTROUTE_H_
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -43,26 +44,46 @@ struct Report {
 constexpr std::size_t kThreadLimit = 1024;
 constexpr std::size_t kProcessLimit = 256;
 
+namespace detail {
+extern std::atomic<bool> gToHost;
+extern std::atomic<bool> gProcessWaiting;
+void enterHostCall();
+void leaveHostCall();
+bool outermostThreadWaiting();
+}  // namespace detail
+
 void setReportsToHost(bool on);
-bool reportsToHost();
+inline bool reportsToHost() { return detail::gToHost.load(std::memory_order_relaxed); }
 
 // While the route is on: queues the report and returns true (the caller
 // writes nothing). Off: returns false.
 bool offerReport(ReportKind kind, std::string text);
 
 // Marks the calling thread as inside a call from the host for its lifetime.
-// Nests.
+// Nests. While the route is off it costs two relaxed loads and no
+// thread-local access: a call that starts with the route off is not
+// counted, and a report it makes after another thread switched the route on
+// waits in the process-wide queue, which the call itself then delivers.
 class HostCall {
  public:
-  HostCall();
-  ~HostCall();
+  HostCall() : counted_(reportsToHost()) {
+    if (counted_) detail::enterHostCall();
+  }
+  ~HostCall() {
+    if (counted_) detail::leaveHostCall();
+  }
   HostCall(const HostCall&) = delete;
   HostCall& operator=(const HostCall&) = delete;
 
-  // True for the outermost call of the thread when reports wait for it
-  // (its own or the process-wide ones): one thread-local read in the common
-  // case.
-  bool outermostWithReports() const;
+  // True when reports wait for this call: process-wide ones, or, for the
+  // outermost call of the thread, its own.
+  bool outermostWithReports() const {
+    return detail::gProcessWaiting.load(std::memory_order_acquire) ||
+           (counted_ && detail::outermostThreadWaiting());
+  }
+
+ private:
+  bool counted_;
 };
 
 // The reports waiting for the calling thread: the process-wide ones first,

@@ -1,17 +1,11 @@
 // JNI entry points of com.corvane.core.util.jni.NativeSettings: the
 // process-wide diagnostic switches and the default installation root.
-#include <string>
-#include <utility>
-
 #include "binding/JavaText.h"
 #include "com_corvane_core_util_jni_NativeSettings.h"
-#include "diagnostics/BundledMessages.h"
 #include "diagnostics/Debug.h"
 #include "diagnostics/LogError.h"
 #include "foundation/InstallDirs.h"
-#include "foundation/ReportRoute.h"
 #include "jni/JniSupport.h"
-#include "jni/ReportDelivery.h"
 
 using namespace qel::jni;
 
@@ -101,36 +95,6 @@ JNIEXPORT jstring JNICALL
 Java_com_corvane_core_util_jni_NativeSettings_nativeInstallRoot(JNIEnv* env, jclass) {
   return guarded(env, "NativeSettings.getInstallRoot", jstring{},
                  [&] { return newString(env, InstallDirs::defaultHome()); });
-}
-
-// cls (NativeSettings) receives the reports through its deliverReport.
-JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeSettings_nativeSetReportsToLogger(
-    JNIEnv* env, jclass cls, jboolean on) {
-  guardedVoid(env, "NativeSettings.setReportsToLogger", [&] {
-    if (on != JNI_FALSE) setReportReceiver(env, cls);
-    qel::setReportsToHost(on != JNI_FALSE);
-  });
-}
-
-JNIEXPORT jboolean JNICALL
-Java_com_corvane_core_util_jni_NativeSettings_nativeIsReportsToLogger(JNIEnv* env, jclass) {
-  return guarded(env, "NativeSettings.isReportsToLogger", jboolean{JNI_FALSE},
-                 [] { return toJboolean(qel::reportsToHost() ? 1 : 0); });
-}
-
-JNIEXPORT jboolean JNICALL Java_com_corvane_core_util_jni_NativeSettings_nativeAddMessageFile(
-    JNIEnv* env, jclass, jstring name, jbyteArray content) {
-  static constexpr const char* kWhere = "NativeSettings.addMessageFile";
-  return guarded(env, kWhere, jboolean{JNI_FALSE}, [&] {
-    Utf8Arg fileName(env, name, kWhere, "name");
-    const jsize size = content != nullptr ? env->GetArrayLength(content) : 0;
-    if (static_cast<std::size_t>(size) > qel::kMaxBundledFileBytes) return toJboolean(0);
-    std::string text;
-    forEachBytePiece(
-        env, content, 0, size, kWhere, "content",
-        [&](const void* bytes, std::size_t n) { text.append(static_cast<const char*>(bytes), n); });
-    return toJboolean(qel::addBundledMessageFile(fileName.data(), std::move(text)) ? 1 : 0);
-  });
 }
 
 }  // extern "C"

@@ -3,7 +3,7 @@
 // call returns.
 //
 // The receiver is a static method deliverReport(int kind, String text) of a
-// Java class, registered once per library copy (NativeSettings, when the
+// Java class, registered once per library copy (NativeLibrary, when the
 // logger route is first switched on) and kept by a global reference for the
 // library's lifetime. Without a receiver, reports are dropped.
 #ifndef QEL_JNI_REPORTDELIVERY_H_

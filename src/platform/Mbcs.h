@@ -1,9 +1,12 @@
 // Multibyte character services of the process's current narrow locale.
 //
 // These are the only places where the foundation looks at the encoding of
-// its text. Implementations: posix/Mbcs.cc (LC_CTYPE of the current locale,
-// with fast paths for single-byte locales and UTF-8); a Windows build maps
-// them onto the runtime library's _mbs* functions.
+// its text. The walking functions (singleByteLocale, charWidth, nextChar,
+// prevChar, bytesInChars, utf8Locale) are the shared scanner's (CharScan.h),
+// told the code set by posix/ or windows/CodeSet; the rest are each
+// platform's: the C library's locale (posix/Mbcs.cc) or the runtime's code
+// page (windows/Mbcs.cc). A walk over a whole text should make one
+// CharScanner rather than call these per character.
 //
 // Contract shared by every function:
 //   - Arguments are NUL-terminated byte strings; no function reads past the

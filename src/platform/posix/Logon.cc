@@ -10,8 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/posix/PamErrors.h"
 #include "platform/SystemError.h"
+#include "platform/posix/PamErrors.h"
+#include "platform/posix/PamLibrary.h"
 
 namespace qel::port {
 
@@ -20,6 +21,9 @@ const char* const kLogonService = "qelnative";
 namespace {
 
 pam_handle_t* pam(void* handle) { return static_cast<pam_handle_t*>(handle); }
+
+// Only called once a logon has loaded PAM (a token exists).
+const PamFunctions& lib() { return *pamLibrary(); }
 
 bool fail(std::uint32_t code) {
   setLastSystemError(code);
@@ -103,6 +107,10 @@ std::unique_ptr<LogonToken> LogonToken::logon(const char* user, const char* /*do
     fail(EPERM);  // only root may start programs as someone else
     return nullptr;
   }
+  if (pamLibrary() == nullptr) {
+    fail(kPamLibraryMissing);
+    return nullptr;
+  }
   if (!serviceConfigured()) {
     fail(kPamServiceMissing);
     return nullptr;
@@ -112,19 +120,19 @@ std::unique_ptr<LogonToken> LogonToken::logon(const char* user, const char* /*do
 
   const pam_conv conversation{converse, const_cast<char*>(password)};
   pam_handle_t* handle = nullptr;
-  int rc = pam_start(kLogonService, user, &conversation, &handle);
+  int rc = lib().start(kLogonService, user, &conversation, &handle);
   if (rc != PAM_SUCCESS) {
-    if (handle != nullptr) pam_end(handle, rc);
+    if (handle != nullptr) lib().end(handle, rc);
     fail(pamErrorCode(rc));
     return nullptr;
   }
   token->handle_ = handle;
-  rc = pam_authenticate(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
-  if (rc == PAM_SUCCESS) rc = pam_acct_mgmt(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
+  rc = lib().authenticate(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
+  if (rc == PAM_SUCCESS) rc = lib().acctMgmt(handle, PAM_SILENT | PAM_DISALLOW_NULL_AUTHTOK);
   // The conversation keeps a pointer to the caller's password; nothing may
   // call it once logon() returns.
   const pam_conv silent{converse, nullptr};
-  pam_set_item(handle, PAM_CONV, &silent);
+  lib().setItem(handle, PAM_CONV, &silent);
   if (rc != PAM_SUCCESS) {
     fail(pamErrorCode(rc));
     return nullptr;  // the destructor ends the PAM transaction
@@ -135,18 +143,18 @@ std::unique_ptr<LogonToken> LogonToken::logon(const char* user, const char* /*do
 LogonToken::~LogonToken() {
   const PreservedSystemError keep;
   closeSession();
-  if (handle_ != nullptr) pam_end(pam(handle_), PAM_SUCCESS);
+  if (handle_ != nullptr) lib().end(pam(handle_), PAM_SUCCESS);
 }
 
 bool LogonToken::openSession() {
   if (sessionOpen_) return true;
   int rc = PAM_SUCCESS;
   if (!credentialsSet_) {
-    rc = pam_setcred(pam(handle_), PAM_ESTABLISH_CRED | PAM_SILENT);
+    rc = lib().setcred(pam(handle_), PAM_ESTABLISH_CRED | PAM_SILENT);
     if (rc != PAM_SUCCESS) return fail(pamErrorCode(rc));
     credentialsSet_ = true;
   }
-  rc = pam_open_session(pam(handle_), PAM_SILENT);
+  rc = lib().openSession(pam(handle_), PAM_SILENT);
   if (rc != PAM_SUCCESS) return fail(pamErrorCode(rc));
   sessionOpen_ = true;
   return true;
@@ -154,12 +162,12 @@ bool LogonToken::openSession() {
 
 bool LogonToken::closeSession() {
   if (sessionOpen_) {
-    const int rc = pam_close_session(pam(handle_), PAM_SILENT);
+    const int rc = lib().closeSession(pam(handle_), PAM_SILENT);
     if (rc != PAM_SUCCESS) return fail(pamErrorCode(rc));
     sessionOpen_ = false;
   }
   if (credentialsSet_) {
-    pam_setcred(pam(handle_), PAM_DELETE_CRED | PAM_SILENT);
+    lib().setcred(pam(handle_), PAM_DELETE_CRED | PAM_SILENT);
     credentialsSet_ = false;
   }
   return true;
@@ -168,7 +176,7 @@ bool LogonToken::closeSession() {
 bool LogonToken::environment(std::vector<std::string>* out) const {
   out->clear();
   bool ok = true;
-  char** list = pam_getenvlist(pam(handle_));
+  char** list = lib().getenvlist(pam(handle_));
   if (list == nullptr) {
     ok = fail(ENOMEM);
   } else {

@@ -12,6 +12,21 @@ pthread_mutex_t* native(unsigned char* storage) {
   return std::launder(reinterpret_cast<pthread_mutex_t*>(storage));
 }
 
+// Tries before a contended lock() sleeps in the kernel, as Windows' critical
+// sections spin: the sections these locks guard (a draw from the shared
+// generator, a counter) last nanoseconds, and a thread put to sleep for one
+// costs the holder a wake-up call and itself a reschedule, so that many
+// threads drawing at once would get a fraction of one thread's throughput.
+constexpr int kSpins = 64;
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
 }  // namespace
 
 RecursiveLock::RecursiveLock() : native_{}, owner_(std::thread::id()) {
@@ -34,7 +49,13 @@ RecursiveLock::~RecursiveLock() {
 }
 
 void RecursiveLock::lock() {
-  pthread_mutex_lock(native(native_));
+  pthread_mutex_t* m = native(native_);
+  bool held = pthread_mutex_trylock(m) == 0;
+  for (int i = 0; !held && i < kSpins; ++i) {
+    pause();
+    held = pthread_mutex_trylock(m) == 0;
+  }
+  if (!held) pthread_mutex_lock(m);
   if (depth_++ == 0) owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 

@@ -11,6 +11,8 @@ namespace qel::port {
 constexpr std::uint32_t kPamErrorBase = 0x50414D00;  // "PAM\0"
 // Our own: the logon service has no PAM configuration.
 constexpr std::uint32_t kPamServiceMissing = kPamErrorBase + 0xFF;
+// Our own: libpam.so.0 cannot be loaded (the loader's reason in the text).
+constexpr std::uint32_t kPamLibraryMissing = kPamErrorBase + 0xFE;
 
 constexpr std::uint32_t pamErrorCode(int result) {
   return kPamErrorBase + (static_cast<std::uint32_t>(result) & 0x7F);

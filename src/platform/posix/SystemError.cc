@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/posix/PamErrors.h"
+#include "platform/posix/PamLibrary.h"
 
 namespace qel::port {
 
@@ -27,9 +28,15 @@ std::string systemErrorText(std::uint32_t code) {
   if (code == kPamServiceMissing) {
     return "the PAM service qelnative is not configured (/etc/pam.d/qelnative)";
   }
+  if (code == kPamLibraryMissing) {
+    return "PAM cannot be loaded: " + pamLoadFailure();
+  }
   if (isPamErrorCode(code)) {
-    // Linux-PAM's texts do not depend on the handle.
-    const char* text = pam_strerror(nullptr, static_cast<int>(code - kPamErrorBase));
+    // Linux-PAM's texts do not depend on the handle. These codes are set
+    // only once a logon has loaded PAM.
+    const PamFunctions* pam = pamLibrary();
+    const char* text =
+        pam != nullptr ? pam->strerror(nullptr, static_cast<int>(code - kPamErrorBase)) : nullptr;
     return text != nullptr ? text : std::string();
   }
   if (code == 0 || code > 0x7FFFFFFFu) {

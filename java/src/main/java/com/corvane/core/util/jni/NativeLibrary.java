@@ -3,6 +3,7 @@ package com.corvane.core.util.jni;
 import java.io.File;
 import java.io.IOException;
 import java.io.InputStream;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.AccessDeniedException;
 import java.nio.file.DirectoryStream;
 import java.nio.file.FileSystemException;
@@ -110,7 +111,7 @@ public final class NativeLibrary {
       failure = e;
       throw e;
     }
-    NativeSettings.afterLoad();
+    afterLoad();
   }
 
   /**
@@ -153,6 +154,57 @@ public final class NativeLibrary {
 
   /** The library's answer to the probe; {@link #INTERFACE_ID} for this library. */
   private static native int interfaceId();
+
+  /** Where the jar keeps the message files, with their list in {@code files}. */
+  private static final String MESSAGES_DIR = "/com/corvane/core/util/jni/native/Lang/";
+
+  private static final System.Logger.Level[] LEVELS = {
+    System.Logger.Level.ERROR, System.Logger.Level.WARNING, System.Logger.Level.DEBUG
+  };
+
+  private static volatile System.Logger logger;
+
+  // Kept here rather than in NativeSettings: this class's initialisation depends on no other,
+  // so load() never waits for another class's initialisation while holding its lock.
+  static native void setReportsToLogger(boolean on);
+
+  static native boolean isReportsToLogger();
+
+  private static native boolean addMessageFile(String name, byte[] content);
+
+  /** Called by the native library, on the thread whose call made the report. */
+  private static void deliverReport(int kind, String text) {
+    System.Logger l = logger;
+    if (l == null) {
+      l = System.getLogger(NativeSettings.LOGGER_NAME);
+      logger = l;
+    }
+    l.log(LEVELS[kind >= 0 && kind < LEVELS.length ? kind : 0], text);
+  }
+
+  /** Settings taken once the library has loaded: the jar's message files, the report route. */
+  private static void afterLoad() {
+    try (InputStream index = NativeLibrary.class.getResourceAsStream(MESSAGES_DIR + "files")) {
+      if (index != null) {
+        for (String name : new String(index.readAllBytes(), StandardCharsets.UTF_8).split("\n")) {
+          name = name.strip();
+          if (name.isEmpty() || name.contains("/")) {
+            continue;
+          }
+          try (InputStream in = NativeLibrary.class.getResourceAsStream(MESSAGES_DIR + name)) {
+            if (in != null) {
+              addMessageFile(name, in.readAllBytes());
+            }
+          }
+        }
+      }
+    } catch (IOException e) {
+      // The English texts compiled into the library remain.
+    }
+    if ("logger".equals(System.getProperty(NativeSettings.REPORTS_PROPERTY))) {
+      setReportsToLogger(true);
+    }
+  }
 
   private static String locateAndLoad() {
     String explicit = System.getProperty(PATH_PROPERTY);

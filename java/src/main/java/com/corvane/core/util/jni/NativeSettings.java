@@ -1,8 +1,5 @@
 package com.corvane.core.util.jni;
 
-import java.io.IOException;
-import java.io.InputStream;
-import java.nio.charset.StandardCharsets;
 import java.util.Objects;
 
 /**
@@ -43,15 +40,6 @@ public final class NativeSettings {
   /** System property read when the library loads: {@code logger} routes reports there. */
   public static final String REPORTS_PROPERTY = "qel.reports";
 
-  /** Where the jar keeps the message files, with their list in {@code files}. */
-  private static final String MESSAGES_DIR = "/com/corvane/core/util/jni/native/Lang/";
-
-  private static final System.Logger.Level[] LEVELS = {
-    System.Logger.Level.ERROR, System.Logger.Level.WARNING, System.Logger.Level.DEBUG
-  };
-
-  private static volatile System.Logger logger;
-
   static {
     NativeLibrary.load();
   }
@@ -67,7 +55,7 @@ public final class NativeSettings {
    * @param on whether reports go to the logger
    */
   public static void setReportsToLogger(boolean on) {
-    nativeSetReportsToLogger(on);
+    NativeLibrary.setReportsToLogger(on);
   }
 
   /**
@@ -76,41 +64,7 @@ public final class NativeSettings {
    * @return the current setting
    */
   public static boolean isReportsToLogger() {
-    return nativeIsReportsToLogger();
-  }
-
-  /** Called by the native library, on the thread whose call made the report. */
-  private static void deliverReport(int kind, String text) {
-    System.Logger l = logger;
-    if (l == null) {
-      l = System.getLogger(LOGGER_NAME);
-      logger = l;
-    }
-    l.log(LEVELS[kind >= 0 && kind < LEVELS.length ? kind : 0], text);
-  }
-
-  /** Settings taken when the library has loaded: the jar's message files, the report route. */
-  static void afterLoad() {
-    try (InputStream index = NativeSettings.class.getResourceAsStream(MESSAGES_DIR + "files")) {
-      if (index != null) {
-        for (String name : new String(index.readAllBytes(), StandardCharsets.UTF_8).split("\n")) {
-          name = name.strip();
-          if (name.isEmpty() || name.contains("/")) {
-            continue;
-          }
-          try (InputStream in = NativeSettings.class.getResourceAsStream(MESSAGES_DIR + name)) {
-            if (in != null) {
-              nativeAddMessageFile(name, in.readAllBytes());
-            }
-          }
-        }
-      }
-    } catch (IOException e) {
-      // The English texts compiled into the library remain.
-    }
-    if ("logger".equals(System.getProperty(REPORTS_PROPERTY))) {
-      setReportsToLogger(true);
-    }
+    return NativeLibrary.isReportsToLogger();
   }
 
   /**
@@ -246,12 +200,6 @@ public final class NativeSettings {
     String root = nativeInstallRoot();
     return root.isEmpty() ? null : root;
   }
-
-  private static native void nativeSetReportsToLogger(boolean on);
-
-  private static native boolean nativeIsReportsToLogger();
-
-  private static native boolean nativeAddMessageFile(String name, byte[] content);
 
   private static native void nativeSetTrace(boolean on);
 
