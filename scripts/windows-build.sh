@@ -44,15 +44,25 @@ if [ -f "$jar" ]; then
   stage=$(mktemp -d)
   trap 'rm -rf "$stage"' EXIT
   res=com/corvane/core/util/jni/native
-  for pair in "build-win64:windows-x86_64" "build-win32:windows-x86"; do
-    dll=${pair%%:*}/src/jni/qelNative.dll
+  # Stripped, as the Linux library is: the debug information stays in the
+  # build trees' DLLs.
+  for pair in "build-win64:windows-x86_64:x86_64" "build-win32:windows-x86:i686"; do
+    IFS=: read -r dir platform triple <<<"$pair"
+    dll=$dir/src/jni/qelNative.dll
     [ -f "$dll" ] || continue
-    mkdir -p "$stage/$res/${pair#*:}"
-    cp "$dll" "$stage/$res/${pair#*:}/"
+    mkdir -p "$stage/$res/$platform"
+    "$triple"-w64-mingw32-strip -o "$stage/$res/$platform/qelNative.dll" "$dll"
   done
   if [ -d "$stage/com" ]; then
     jar uf "$jar" -C "$stage" "$res"
     echo "== $jar carries: =="
     jar tf "$jar" | grep "^$res/.*[^/]$"
+    # One download for every platform stays small.
+    size=$(stat -c %s "$jar")
+    echo "== $jar: $size bytes =="
+    if [ "$arch" = all ] && [ "$size" -ge 1500000 ]; then
+      echo "FAIL: $jar is 1.5 MB or more" >&2
+      exit 1
+    fi
   fi
 fi

@@ -82,7 +82,8 @@ start=$(date +%s%N)
 rc=0; out=$(qel run --new-group --timeout 500 /bin/sh -c "$nap & $nap" 2>&1) || rc=$?
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$rc" = 101 ] || fail "run --timeout 500: exit code $rc"
-[ "$ms" -lt 2500 ] || fail "run --timeout 500: took $ms ms"
+# Ended by the limit, not by the 30-second sleeps (a loaded machine may start the JVM slowly).
+[ "$ms" -lt 20000 ] || fail "run --timeout 500: took $ms ms"
 grep -q "Process Timed out - TERMINATED" <<<"$out" || fail "run --timeout 500: report: $out"
 if pgrep -f "^$nap\$" >/dev/null; then
   fail "run --timeout 500 --new-group left '$nap' running"

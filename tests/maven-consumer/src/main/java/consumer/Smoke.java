@@ -40,5 +40,12 @@ public final class Smoke {
       p.setProcessName("/bin/sh").setArguments("-c", "exit 3").runWithWait(true);
       check(p.runProcess() == 3, "process exit code");
     }
+    if (args.length > 0 && args[0].equals("--logon-without-pam")) {
+      // As root where libpam.so.0 is missing: the logon fails and says why.
+      try (NativeProcessMgt p = new NativeProcessMgt()) {
+        p.setProcessName("/bin/true").setUser("root", null, new char[] {'x'}).runWithWait(true);
+        check(p.runProcess() == -1, "logon without PAM fails");
+      }
+    }
   }
 }

@@ -50,6 +50,12 @@ import java.util.Objects;
  * State#NOT_STARTED}) or the program could not be started ({@link State#START_FAILED}). Start
  * failures are also reported to the library's error log.
  *
+ * <p>A launch leaves the JVM as it was (credentials, dumpable flag, signal dispositions and
+ * mask, working directory, descriptors), with one exception on POSIX: a JVM started with
+ * SIGCHLD ignored would have every exit status discarded by the kernel, so a waiting launch
+ * first sets SIGCHLD back to its default disposition, as the JDK does before its own first
+ * {@link ProcessBuilder} start.
+ *
  * <p><b>Threads.</b> {@link #runProcess()} does not hold this object's monitor while it waits
  * for the program, so {@link #getState()}, {@link #getExitCode()}, {@link #report()} and
  * {@link #isOpen()} answer from other threads meanwhile (they synchronize only briefly).
