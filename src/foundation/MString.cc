@@ -39,6 +39,19 @@ int checkedCapacity(std::int64_t n) {
 // Zero-filled block for cap bytes of text and the terminator.
 Block newBlock(int cap) { return Block(new char[static_cast<std::size_t>(cap) + 1]()); }
 
+// Copies n bytes to out and returns the end of the copy. Dense matches make
+// many copies of a few bytes, cheaper done here than by a library call.
+inline char* copyBytes(char* out, const char* from, std::size_t n) {
+  if (n <= 8) {
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i] = from[i];
+    }
+  } else {
+    std::memcpy(out, from, n);
+  }
+  return out + n;
+}
+
 std::size_t textBytes(const char* s) { return s == nullptr ? 0 : std::strlen(s); }
 
 // Byte offset of character index pos (pos <= 0 gives 0); the terminator's
@@ -96,12 +109,33 @@ class BytePattern {
     const char* q = at;
     for (;;) {
       if (k_ == 0) {
-        q = std::strchr(q, p_[0]);
-        if (q == nullptr) {
-          return nullptr;
+        // Matches are often close together: a few bytes are looked at here
+        // before the library's search is called.
+        const char c0 = p_[0];
+        std::size_t i = 0;
+        while (i < kNear && q[i] != c0 && q[i] != '\0') {
+          ++i;
         }
-        k_ = 1;
-        ++q;
+        if (i < kNear) {
+          if (q[i] == '\0') {
+            return nullptr;
+          }
+          q += i;
+        } else {
+          q = std::strchr(q + kNear, c0);
+          if (q == nullptr) {
+            return nullptr;
+          }
+        }
+        // From no partial match, the bytes that agree with the pattern here
+        // are exactly the state the automaton would reach reading them (the
+        // pattern holds no NUL, so the terminator stops the comparison).
+        std::size_t j = 1;
+        while (j < m_ && q[j] == p_[j]) {
+          ++j;
+        }
+        k_ = j;
+        q += j;
       } else {
         const char c = *q;
         if (c == '\0') {
@@ -129,6 +163,7 @@ class BytePattern {
 
  private:
   static constexpr std::size_t kInline = 32;
+  static constexpr std::size_t kNear = 16;
   const char* p_;
   std::size_t m_;
   std::size_t k_ = 0;  // bytes of the pattern matched so far
@@ -153,6 +188,9 @@ class CharWalk {
     return at_ == p;
   }
 
+  bool singleByte() const { return chars_.singleByte(); }
+  bool utf8() const { return chars_.kind() == CodeSetKind::kUtf8; }
+
   // The index of the character start last confirmed by startsAt().
   int index() const { return static_cast<int>(index_); }
 
@@ -173,10 +211,15 @@ template <class OnMatch>
 int forEachMatch(const char* text, const char* pattern, std::size_t m, OnMatch&& onMatch) {
   BytePattern scan(pattern, m);
   CharWalk walk(text, 0);
+  // In a single-byte code set every byte starts a character; in UTF-8 every
+  // byte that is not a continuation byte does, wherever the walk began. Then
+  // each occurrence is a match and nothing needs walking.
+  const auto first = static_cast<unsigned char>(pattern[0]);
+  const bool everyHitStarts = walk.singleByte() || (walk.utf8() && (first < 0x80 || first >= 0xC0));
   const char* at = text;
   int count = 0;
   for (const char* hit = scan.next(at); hit != nullptr; hit = scan.next(at)) {
-    if (!walk.startsAt(hit)) {
+    if (!everyHitStarts && !walk.startsAt(hit)) {
       continue;
     }
     onMatch(hit);
@@ -717,13 +760,8 @@ int MString::replaceAll(const char* from, const char* to) {
   char* out = fresh.get();
   const char* copied = text_;  // end of the text already written
   forEachMatch(text_, from, fromBytes, [&](const char* hit) {
-    const auto keep = static_cast<std::size_t>(hit - copied);
-    std::memcpy(out, copied, keep);
-    out += keep;
-    if (toBytes > 0) {
-      std::memcpy(out, to, toBytes);
-      out += toBytes;
-    }
+    out = copyBytes(out, copied, static_cast<std::size_t>(hit - copied));
+    out = copyBytes(out, to, toBytes);
     copied = hit + fromBytes;
   });
   std::memcpy(out, copied, len - static_cast<std::size_t>(copied - text_));
