@@ -42,14 +42,26 @@ Block newBlock(int cap) { return Block(new char[static_cast<std::size_t>(cap) + 
 // Copies n bytes to out and returns the end of the copy. Dense matches make
 // many copies of a few bytes, cheaper done here than by a library call.
 inline char* copyBytes(char* out, const char* from, std::size_t n) {
-  if (n <= 8) {
-    for (std::size_t i = 0; i < n; ++i) {
-      out[i] = from[i];
-    }
-  } else {
+  if (n >= 8) {
     std::memcpy(out, from, n);
+    return out + n;
   }
-  return out + n;
+  // Fixed-size pieces, which the compiler copies without a call.
+  char* const end = out + n;
+  if ((n & 4) != 0) {
+    std::memcpy(out, from, 4);
+    out += 4;
+    from += 4;
+  }
+  if ((n & 2) != 0) {
+    std::memcpy(out, from, 2);
+    out += 2;
+    from += 2;
+  }
+  if ((n & 1) != 0) {
+    *out = *from;
+  }
+  return end;
 }
 
 std::size_t textBytes(const char* s) { return s == nullptr ? 0 : std::strlen(s); }
@@ -188,8 +200,7 @@ class CharWalk {
     return at_ == p;
   }
 
-  bool singleByte() const { return chars_.singleByte(); }
-  bool utf8() const { return chars_.kind() == CodeSetKind::kUtf8; }
+  const CharScanner& chars() const { return chars_; }
 
   // The index of the character start last confirmed by startsAt().
   int index() const { return static_cast<int>(index_); }
@@ -204,6 +215,14 @@ class CharWalk {
   std::int64_t index_;
 };
 
+// True when every occurrence of byte b starts a character, wherever the walk
+// began: in a single-byte code set every byte does, in UTF-8 every byte that
+// is not a continuation byte. Then occurrences need no walk to confirm them.
+bool alwaysStartsChar(const CharScanner& chars, char b) {
+  const auto u = static_cast<unsigned char>(b);
+  return chars.singleByte() || (chars.kind() == CodeSetKind::kUtf8 && (u < 0x80 || u >= 0xC0));
+}
+
 // Calls onMatch(start) for each occurrence of the m-byte pattern that starts
 // a character, left to right and without overlap (the text after a match is
 // walked from the match's end), and returns how many there were.
@@ -211,11 +230,7 @@ template <class OnMatch>
 int forEachMatch(const char* text, const char* pattern, std::size_t m, OnMatch&& onMatch) {
   BytePattern scan(pattern, m);
   CharWalk walk(text, 0);
-  // In a single-byte code set every byte starts a character; in UTF-8 every
-  // byte that is not a continuation byte does, wherever the walk began. Then
-  // each occurrence is a match and nothing needs walking.
-  const auto first = static_cast<unsigned char>(pattern[0]);
-  const bool everyHitStarts = walk.singleByte() || (walk.utf8() && (first < 0x80 || first >= 0xC0));
+  const bool everyHitStarts = alwaysStartsChar(walk.chars(), pattern[0]);
   const char* at = text;
   int count = 0;
   for (const char* hit = scan.next(at); hit != nullptr; hit = scan.next(at)) {
@@ -746,11 +761,24 @@ int MString::replaceAll(const char* from, const char* to) {
   // Two passes over the text: count, then build the result in one block of
   // the final size. from and to may lie inside the old block, which stays
   // untouched until the new one is complete.
-  const int count = forEachMatch(text_, from, fromBytes, [](const char*) {});
+  const std::size_t len = std::strlen(text_);
+  // A one-byte search text that always starts a character: each pass is a
+  // plain loop over the bytes.
+  const bool oneByte = fromBytes == 1 && alwaysStartsChar(CharScanner(), *from);
+  const char f = *from;
+  int count = 0;
+  if (oneByte) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < len; ++i) {
+      n += text_[i] == f ? 1 : 0;
+    }
+    count = static_cast<int>(n);
+  } else {
+    count = forEachMatch(text_, from, fromBytes, [](const char*) {});
+  }
   if (count == 0) {
     return 0;
   }
-  const std::size_t len = std::strlen(text_);
   const std::int64_t newLen =
       static_cast<std::int64_t>(len) +
       static_cast<std::int64_t>(count) *
@@ -758,6 +786,20 @@ int MString::replaceAll(const char* from, const char* to) {
   const int cap = checkedCapacity(std::max<std::int64_t>(capacity_, newLen));
   Block fresh = newBlock(cap);
   char* out = fresh.get();
+  if (oneByte) {
+    for (std::size_t i = 0; i < len; ++i) {
+      const char c = text_[i];
+      if (c == f) {
+        out = copyBytes(out, to, toBytes);
+      } else {
+        *out++ = c;
+      }
+    }
+    delete[] text_;
+    text_ = fresh.release();
+    capacity_ = cap;
+    return count;
+  }
   const char* copied = text_;  // end of the text already written
   forEachMatch(text_, from, fromBytes, [&](const char* hit) {
     out = copyBytes(out, copied, static_cast<std::size_t>(hit - copied));
