@@ -81,6 +81,22 @@ bool asciiStandsAlone(const CharScanner& chars) {
   return chars.kind() == CodeSetKind::kSingleByte || chars.kind() == CodeSetKind::kUtf8;
 }
 
+// The first c at or after q, null when the terminator comes first (c is not
+// NUL). Matches are often close together: a few bytes are looked at here
+// before the library's search is called.
+inline const char* findByte(const char* q, char c) {
+  constexpr std::size_t kNear = 16;
+  for (std::size_t i = 0; i < kNear; ++i) {
+    if (q[i] == c) {
+      return q + i;
+    }
+    if (q[i] == '\0') {
+      return nullptr;
+    }
+  }
+  return std::strchr(q + kNear, c);
+}
+
 // The byte occurrences of a pattern in a NUL-terminated text, left to right,
 // in one pass (Knuth-Morris-Pratt): no text byte is compared more than a
 // bounded number of times, amortised, so a whole search costs time linear in
@@ -121,23 +137,9 @@ class BytePattern {
     const char* q = at;
     for (;;) {
       if (k_ == 0) {
-        // Matches are often close together: a few bytes are looked at here
-        // before the library's search is called.
-        const char c0 = p_[0];
-        std::size_t i = 0;
-        while (i < kNear && q[i] != c0 && q[i] != '\0') {
-          ++i;
-        }
-        if (i < kNear) {
-          if (q[i] == '\0') {
-            return nullptr;
-          }
-          q += i;
-        } else {
-          q = std::strchr(q + kNear, c0);
-          if (q == nullptr) {
-            return nullptr;
-          }
+        q = findByte(q, p_[0]);
+        if (q == nullptr) {
+          return nullptr;
         }
         // From no partial match, the bytes that agree with the pattern here
         // are exactly the state the automaton would reach reading them (the
@@ -175,7 +177,6 @@ class BytePattern {
 
  private:
   static constexpr std::size_t kInline = 32;
-  static constexpr std::size_t kNear = 16;
   const char* p_;
   std::size_t m_;
   std::size_t k_ = 0;  // bytes of the pattern matched so far
@@ -226,13 +227,34 @@ bool alwaysStartsChar(const CharScanner& chars, char b) {
 // Calls onMatch(start) for each occurrence of the m-byte pattern that starts
 // a character, left to right and without overlap (the text after a match is
 // walked from the match's end), and returns how many there were.
+constexpr std::size_t kShortPattern = 16;
+
 template <class OnMatch>
 int forEachMatch(const char* text, const char* pattern, std::size_t m, OnMatch&& onMatch) {
   BytePattern scan(pattern, m);
   CharWalk walk(text, 0);
   const bool everyHitStarts = alwaysStartsChar(walk.chars(), pattern[0]);
-  const char* at = text;
   int count = 0;
+  if (everyHitStarts && m <= kShortPattern) {
+    // Each occurrence is a match: the leftmost one from the scan position,
+    // compared in place, then the scan goes on after it. Comparing at most
+    // kShortPattern bytes per position keeps this linear in the text.
+    for (const char* q = findByte(text, pattern[0]); q != nullptr; q = findByte(q, pattern[0])) {
+      std::size_t j = 1;
+      while (j < m && q[j] == pattern[j]) {  // stops at the terminator
+        ++j;
+      }
+      if (j < m) {
+        ++q;
+        continue;
+      }
+      onMatch(q);
+      ++count;
+      q += m;
+    }
+    return count;
+  }
+  const char* at = text;
   for (const char* hit = scan.next(at); hit != nullptr; hit = scan.next(at)) {
     if (!everyHitStarts && !walk.startsAt(hit)) {
       continue;
@@ -762,6 +784,29 @@ int MString::replaceAll(const char* from, const char* to) {
   // the final size. from and to may lie inside the old block, which stays
   // untouched until the new one is complete.
   const std::size_t len = std::strlen(text_);
+  if (toBytes <= fromBytes && len <= static_cast<std::size_t>(capacity_)) {
+    // The result is never longer than the text, so it keeps the block's
+    // capacity: one pass, the new block made at the first match.
+    Block fresh;
+    char* out = nullptr;
+    const char* copied = text_;  // end of the text already written
+    const int count = forEachMatch(text_, from, fromBytes, [&](const char* hit) {
+      if (!fresh) {
+        fresh = newBlock(capacity_);
+        out = fresh.get();
+      }
+      out = copyBytes(out, copied, static_cast<std::size_t>(hit - copied));
+      out = copyBytes(out, to, toBytes);
+      copied = hit + fromBytes;
+    });
+    if (count == 0) {
+      return 0;
+    }
+    std::memcpy(out, copied, len - static_cast<std::size_t>(copied - text_));
+    delete[] text_;
+    text_ = fresh.release();
+    return count;
+  }
   // A one-byte search text that always starts a character: each pass is a
   // plain loop over the bytes.
   const bool oneByte = fromBytes == 1 && alwaysStartsChar(CharScanner(), *from);
