@@ -229,6 +229,21 @@ bool alwaysStartsChar(const CharScanner& chars, char b) {
 // walked from the match's end), and returns how many there were.
 constexpr std::size_t kShortPattern = 16;
 
+// The first occurrence of the m-byte pattern (m <= kShortPattern) in text,
+// null when there is none.
+const char* findShort(const char* text, const char* pattern, std::size_t m) {
+  for (const char* q = findByte(text, pattern[0]); q != nullptr; q = findByte(q + 1, pattern[0])) {
+    std::size_t j = 1;
+    while (j < m && q[j] == pattern[j]) {  // stops at the terminator
+      ++j;
+    }
+    if (j == m) {
+      return q;
+    }
+  }
+  return nullptr;
+}
+
 template <class OnMatch>
 int forEachMatch(const char* text, const char* pattern, std::size_t m, OnMatch&& onMatch) {
   BytePattern scan(pattern, m);
@@ -784,6 +799,40 @@ int MString::replaceAll(const char* from, const char* to) {
   // the final size. from and to may lie inside the old block, which stays
   // untouched until the new one is complete.
   const std::size_t len = std::strlen(text_);
+  const bool shortSearch = fromBytes <= kShortPattern && alwaysStartsChar(CharScanner(), from[0]);
+  if (shortSearch && toBytes <= fromBytes && len <= static_cast<std::size_t>(capacity_)) {
+    // As below, with each byte copied or replaced as the scan passes it: the
+    // loop makes no call per match when matches are dense.
+    const char* q = findShort(text_, from, fromBytes);
+    if (q == nullptr) {
+      return 0;
+    }
+    Block fresh = newBlock(capacity_);
+    char* out = copyBytes(fresh.get(), text_, static_cast<std::size_t>(q - text_));
+    const char* const end = text_ + len;
+    const char f = from[0];
+    int count = 0;
+    while (q < end) {
+      if (*q == f) {
+        std::size_t j = 1;
+        while (j < fromBytes && q[j] == from[j]) {  // stops at the terminator
+          ++j;
+        }
+        if (j == fromBytes) {
+          if (toBytes != 0) {
+            out = copyBytes(out, to, toBytes);
+          }
+          q += fromBytes;
+          ++count;
+          continue;
+        }
+      }
+      *out++ = *q++;
+    }
+    delete[] text_;
+    text_ = fresh.release();
+    return count;
+  }
   if (toBytes <= fromBytes && len <= static_cast<std::size_t>(capacity_)) {
     // The result is never longer than the text, so it keeps the block's
     // capacity: one pass, the new block made at the first match.
