@@ -64,6 +64,33 @@ inline char* copyBytes(char* out, const char* from, std::size_t n) {
   return end;
 }
 
+// Reverses the n bytes at s, eight at a time from each end.
+void reverseBytes(char* s, std::size_t n) {
+  const auto swapped = [](std::uint64_t v) {
+    std::uint64_t r = 0;
+    for (int i = 0; i < 8; ++i) {  // a byte swap, which compilers make one instruction
+      r = (r << 8) | (v & 0xFF);
+      v >>= 8;
+    }
+    return r;
+  };
+  char* a = s;
+  char* b = s + n;
+  while (b - a >= 16) {
+    b -= 8;
+    std::uint64_t front = 0;
+    std::uint64_t back = 0;
+    std::memcpy(&front, a, 8);
+    std::memcpy(&back, b, 8);
+    front = swapped(front);
+    back = swapped(back);
+    std::memcpy(a, &back, 8);
+    std::memcpy(b, &front, 8);
+    a += 8;
+  }
+  std::reverse(a, b);
+}
+
 std::size_t textBytes(const char* s) { return s == nullptr ? 0 : std::strlen(s); }
 
 // Byte offset of character index pos (pos <= 0 gives 0); the terminator's
@@ -643,9 +670,18 @@ MString& MString::reverse() {
           p += 1 + asciiRun(p + 1, static_cast<std::size_t>(plain - p - 1));
           continue;
         }
-        const int w = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        std::reverse(p, p + w);
-        p += w;
+        // Swaps rather than a reversal loop of the character's width.
+        if (b >= 0xF0) {
+          std::swap(p[0], p[3]);
+          std::swap(p[1], p[2]);
+          p += 4;
+        } else if (b >= 0xE0) {
+          std::swap(p[0], p[2]);
+          p += 3;
+        } else {
+          std::swap(p[0], p[1]);
+          p += 2;
+        }
       }
       if (p == end) {
         break;
@@ -655,7 +691,7 @@ MString& MString::reverse() {
       p += w;
     }
   }
-  std::reverse(text_, text_ + len);
+  reverseBytes(text_, len);
   return *this;
 }
 
