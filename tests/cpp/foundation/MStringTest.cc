@@ -452,6 +452,31 @@ TEST_F(MStringTest, ReplaceAllStrings) {
   EXPECT_EQ(text(alias), "bcbc");
 }
 
+// Occurrences that overlap are replaced leftmost first, each scan going on
+// after the last replacement; reversal of texts not a multiple of its
+// eight-byte steps.
+TEST_F(MStringTest, OverlapsAndOddLengths) {
+  struct Case {
+    const char *text, *from, *to, *want;
+    int count;
+  };
+  const Case cases[] = {{"aaaaa", "aa", "b", "bba", 2},
+                        {"abababa", "aba", "x", "xbx", 2},
+                        {"aaa", "aa", "xyz", "xyza", 1},
+                        {"aab%aab%aab", "aab", "", "%%", 3}};
+  for (const Case& c : cases) {
+    MString m(c.text);
+    EXPECT_EQ(m.replaceAll(c.from, c.to), c.count) << c.text << " " << c.from;
+    EXPECT_EQ(text(m), c.want) << c.text << " " << c.from;
+  }
+  for (const char* t : {"0123456789abcdefg", "0123456789abcdefghijklmnopqrstuvw"}) {
+    std::string want(t);
+    std::reverse(want.begin(), want.end());
+    MString r(t);
+    EXPECT_EQ(text(r.reverse()), want);
+  }
+}
+
 TEST_F(MStringTest, ReplaceAndRemoveCharacters) {
   MString s("banana");
   EXPECT_EQ(s.replaceAll('a', 'a'), 0);
