@@ -46,6 +46,7 @@ message table open, 100 000 keys vs 10 keys | diagnostics/BM_MessageTextOpen/100
 message table open vs parse, 100 000 keys | diagnostics/BM_MessageTextOpen/100000 | diagnostics/BM_StringMapParse/100000 | -
 XML error report after 100 000 others | diagnostics/BM_XmlReport/100000 | | <= 20000
 XML report after 100 000 vs after 1 000 | diagnostics/BM_XmlReport/100000 | diagnostics/BM_XmlReport/1000 | <= 1.5
+qel md5 abc start-up vs a Java hello world | shell/qel_md5_abc | shell/java_hello | <= 2.5
 MD5 vs OpenSSL, 1 MiB | md5/BM_QelMd5/1048576 | md5/BM_OpenSslMd5/1048576 | -
 MHashTable insert vs std::unordered_map | hashtable/BM_QelInsert | hashtable/BM_StdInsert | -
 MHashTable item vs std::unordered_map | hashtable/BM_QelItem | hashtable/BM_StdItem | -
@@ -104,6 +105,32 @@ fi
 [ -f "$work/java" ] && cat "$work/java" >>"$figures"
 
 # Figures measured here in the shell go below, with `figure KEY NS`.
+
+# Start-up of the installed tool: `qel md5 abc` (with the class-data-sharing archive the
+# package makes at installation) against a Java program that prints one line, on the same
+# java, in pairs run one after the other; the median of each.
+echo "running start-up pairs" >&2
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+mkdir -p "$prefix/var/cache/qelnative" "$work/hello"
+QEL_MAKE_ARCHIVE=1 "$prefix/bin/qel" md5 abc >/dev/null 2>&1 || true
+printf 'public class Hello { public static void main(String[] a) { System.out.println("hello"); } }\n' \
+  >"$work/hello/Hello.java"
+javac -d "$work/hello" "$work/hello/Hello.java"
+elapsed() {  # elapsed COMMAND...: its wall time in ns
+  local t0; t0=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  echo $(( $(date +%s%N) - t0 ))
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+pairs=$([ -n "$short" ] && echo 5 || echo 15)
+: >"$work/qel.ns"; : >"$work/hello.ns"
+for _ in $(seq "$pairs"); do
+  elapsed java -cp "$work/hello" Hello >>"$work/hello.ns"
+  elapsed "$prefix/bin/qel" md5 abc >>"$work/qel.ns"
+done
+figure shell/java_hello "$(median <"$work/hello.ns")"
+figure shell/qel_md5_abc "$(median <"$work/qel.ns")"
 
 if grep '^ERROR ' "$figures" >&2; then
   failed=1

@@ -16,7 +16,7 @@ for f in "$pom" "$build/qel.jar" "$build/qel-sources.jar" "$build/qel-javadoc.ja
   [ -f "$f" ] || { echo "install-maven: $f is missing (build first: bash scripts/build.sh)" >&2; exit 1; }
 done
 # The version is the POM's own (the first <version> is the project's).
-version=$(sed -n 's:^  <version>\(.*\)</version>$:\1:p' "$pom" | head -1)
+version=$(awk -F'[<>]' '/^  <version>/ {print $3; exit}' "$pom")
 [ -n "$version" ] || { echo "install-maven: no version in $pom" >&2; exit 1; }
 dir=$repo/com/corvane/qelnative/$version
 mkdir -p "$dir"

@@ -7,6 +7,7 @@ packages=(
   openjdk-17-jdk-headless junit5                  # JDK and the JUnit 5 console runner
   libpicocli-java                                 # the qel tool's command line (bundled)
   dpkg-dev file                                   # cpack's .deb dependencies (dpkg-shlibdeps)
+  lintian man-db                                  # package checks: lintian, man qel
   libgtest-dev libgmock-dev                       # C++ tests
   libbenchmark-dev libssl-dev jq                  # benchmarks (OpenSSL as a peer; jq reads their JSON)
   clang-format clang-tidy

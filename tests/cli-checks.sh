@@ -209,9 +209,10 @@ set +o pipefail
 qel uuid --count 1000000000 2>"$tmp/err" | head -1 >/dev/null
 rc=${PIPESTATUS[0]}
 set -o pipefail
-[ "$rc" = 1 ] || fail "uuid into a closed pipe: exit code $rc"
+# The reader has gone: stop at once, quietly, with the status of a tool SIGPIPE ended.
+[ "$rc" = 141 ] || fail "uuid into a closed pipe: exit code $rc"
 [ $(( $(date +%s) - start )) -lt 30 ] || fail "uuid into a closed pipe did not stop"
-grep -q "cannot write the output" "$tmp/err" || fail "uuid into a closed pipe: $(cat "$tmp/err")"
+[ ! -s "$tmp/err" ] || fail "uuid into a closed pipe: $(cat "$tmp/err")"
 
 # run: options end at the program; what follows reaches it unchanged.
 out=$(qel run /bin/echo -- --timeout x @y)

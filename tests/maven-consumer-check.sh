@@ -17,7 +17,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 "$cmake" --install "$build" --prefix "$scratch/prefix" >/dev/null
 repo=$scratch/prefix/share/maven-repo
-version=$(sed -n 's:^  <version>\(.*\)</version>$:\1:p' "$build/qel.pom" | head -1)
+version=$(awk -F'[<>]' '/^  <version>/ {print $3; exit}' "$build/qel.pom")
 dir=com/corvane/qelnative/$version
 for f in "$version.jar" "$version.pom" "$version-sources.jar" "$version-javadoc.jar"; do
   [ -f "$repo/$dir/qelnative-$f" ] || fail "cmake --install left out $dir/qelnative-$f"

@@ -14,7 +14,7 @@ trap 'rm -rf "$tmp"' EXIT
 rc=0
 fail() { echo "FAIL: $*"; rc=1; }
 
-entry=$("$jartool" tf "$jar" | grep -E '^com/corvane/core/util/jni/native/linux-[^/]+/libqelNative\.so$' | head -1)
+entry=$("$jartool" tf "$jar" | awk '/^com\/corvane\/core\/util\/jni\/native\/linux-[^\/]+\/libqelNative\.so$/ && !e {e = $0} END {print e}')
 [ -n "$entry" ] || { echo "FAIL: $jar carries no Linux library"; exit 1; }
 (cd "$tmp" && "$jartool" xf "$jar" "$entry")
 lib=$tmp/$entry
@@ -33,7 +33,10 @@ extra=$(grep -vxE 'libc\.so\.6|libm\.so\.6|libdl\.so\.2|libpthread\.so\.0|ld-lin
 sections=$(readelf -SW "$lib")
 grep -qE '\.debug_info|\.symtab' <<<"$sections" && fail "the jar's library is not stripped"
 grep -q '\.gnu_debuglink' <<<"$sections" || fail "the jar's library has no debug link"
-readelf -SW "$debug" | grep -q '\.debug_info' || fail "$debug holds no debug information"
+# Whole outputs into variables: a reader leaving early (grep -q, head) would
+# fail the pipeline under pipefail.
+debug_sections=$(readelf -SW "$debug")
+grep -q '\.debug_info' <<<"$debug_sections" || fail "$debug holds no debug information"
 link=$(readelf --string-dump=.gnu_debuglink "$lib" | sed -n 's/^ *\[ *0\] *//p')
 [ "$link" = "$(basename "$debug")" ] || fail "the debug link names '$link', not $(basename "$debug")"
 

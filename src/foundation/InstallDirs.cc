@@ -17,6 +17,20 @@ MString nativeEnv(const char* name) { return OSEnv().getEnv(name); }
 std::mutex gDefaultHomeMutex;
 std::string gDefaultHome;
 
+// The root a packaged build is installed with (its Lang directory holds the
+// message files), used when neither ZKHome nor the application names one.
+// Empty in other builds: the parent of the executable's directory then.
+#ifdef QEL_INSTALLED_HOME
+constexpr const char* kInstalledHome = QEL_INSTALLED_HOME;
+#else
+constexpr const char* kInstalledHome = "";
+#endif
+
+MString homeUnlessNamed() {
+  MString home = InstallDirs::defaultHome();
+  return home.isEmpty() ? MString(kInstalledHome) : home;
+}
+
 // The path's drive and a colon (when it has a drive), then rest.
 MString withDrive(const FilePath& path, const MString& rest) {
   MString out;
@@ -35,7 +49,7 @@ MString join(const MString& home, const char* name, PathStyle style) {
 
 InstallDirs::Surroundings InstallDirs::nativeSurroundings() {
   return Surroundings{qel::kNativePathStyle, &moduleFileName, &nativeEnv, &fileExists,
-                      &InstallDirs::defaultHome};
+                      &homeUnlessNamed};
 }
 
 void InstallDirs::setDefaultHome(const char* home) {

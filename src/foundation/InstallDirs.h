@@ -3,8 +3,9 @@
 // The installation root (home) is the value of the environment variable
 // ZKHome when the object may consult the environment and the variable is set;
 // otherwise the process's default home when one was set (setDefaultHome: a
-// Java program cannot set ZKHome for itself); otherwise the parent of the
-// directory holding the host process's executable (for C:\jre\bin\java.exe:
+// Java program cannot set ZKHome for itself); otherwise, in a packaged build,
+// the root it is installed with (QEL_INSTALLED_HOME); otherwise the parent of
+// the directory holding the host process's executable (for C:\jre\bin\java.exe:
 // C:\jre). Below home:
 //   Config   configuration directory  home + separator + "Config"
 //   Lang     message files            home + separator + "Lang"

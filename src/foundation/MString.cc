@@ -137,52 +137,6 @@ class BytePattern {
   const std::size_t* fail_ = nullptr;
 };
 
-// The occurrences of a terminated pattern of m bytes: through the C
-// library's strstr while the pattern is short (the library's search skips
-// ahead many bytes at a time; even a naive one compares at most m bytes per
-// text byte), by the automaton otherwise, and from the first occurrence the
-// caller rejects (one that starts inside a character) on: an overlapping
-// occurrence is then found by the automaton's partial match, where
-// restarting the library's search one byte on would read the same bytes
-// again and again.
-class PatternScan {
- public:
-  PatternScan(const char* pattern, std::size_t m)
-      : automaton_(pattern, m), p_(pattern), m_(m), library_(m <= kLibraryMax) {}
-
-  // As BytePattern::next.
-  const char* next(const char*& at) {
-    if (!library_) {
-      return automaton_.next(at);
-    }
-    const char* hit = std::strstr(at, p_);
-    if (hit != nullptr) {
-      at = hit + m_;
-    }
-    return hit;
-  }
-
-  // The occurrence at hit, just returned, does not count: the search goes
-  // on with the occurrences that overlap it.
-  void reject(const char* hit, const char*& at) {
-    if (library_) {
-      library_ = false;
-      automaton_.restart();
-      at = hit + 1;
-    }
-  }
-
-  // The occurrence just returned counts: the next starts after it.
-  void restart() { automaton_.restart(); }
-
- private:
-  static constexpr std::size_t kLibraryMax = 64;
-  BytePattern automaton_;
-  const char* p_;
-  std::size_t m_;
-  bool library_;
-};
-
 // The character starts of a text, met in increasing order: tells whether a
 // byte position starts a character and which index it has, walking every
 // character once over all questions together. In a single-byte locale every
@@ -217,13 +171,12 @@ class CharWalk {
 // walked from the match's end), and returns how many there were.
 template <class OnMatch>
 int forEachMatch(const char* text, const char* pattern, std::size_t m, OnMatch&& onMatch) {
-  PatternScan scan(pattern, m);
+  BytePattern scan(pattern, m);
   CharWalk walk(text, 0);
   const char* at = text;
   int count = 0;
   for (const char* hit = scan.next(at); hit != nullptr; hit = scan.next(at)) {
     if (!walk.startsAt(hit)) {
-      scan.reject(hit, at);
       continue;
     }
     onMatch(hit);
@@ -837,14 +790,13 @@ int MString::find(const char* s, int from) const {
   if (n == 0) {
     return start;
   }
-  PatternScan scan(s, n);
+  BytePattern scan(s, n);
   CharWalk walk(p, start);
   const char* at = p;
   for (const char* hit = scan.next(at); hit != nullptr; hit = scan.next(at)) {
     if (walk.startsAt(hit)) {
       return walk.index();
     }
-    scan.reject(hit, at);
   }
   return -1;
 }

@@ -59,6 +59,11 @@ struct SpawnRequest {
   // A program name without a slash is looked up along the PATH of the
   // child's environment ("/bin:/usr/bin" without one), as execvp does.
   bool searchPath = false;
+  // Windows window options (no effect on POSIX): the child's window starts
+  // minimised; it gets no console window; it gets a console of its own.
+  bool minimized = false;
+  bool noWindow = false;
+  bool newConsole = false;
 };
 
 class ChildProcess {

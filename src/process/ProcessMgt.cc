@@ -443,6 +443,9 @@ int ProcessMgt::launch(StartedStreams* streams) {
   request.priorityClass = priorityClass_;
   request.searchPath = searchPath_ != 0;
   request.errorToOutput = errorToOutput_ != 0;
+  request.minimized = consoleMinimized_ != 0;
+  request.noWindow = noWindow_ != 0;
+  request.newConsole = newConsole_ != 0;
   for (int i = 0; i < 3; ++i) request.stdStreams[i] = childEnds.ends[i];
 
   const bool asDefaultUser = runAsUser_ == 0 || useDefaultUser_ == 1;

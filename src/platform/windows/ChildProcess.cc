@@ -20,7 +20,10 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -91,14 +94,21 @@ std::vector<char> environmentBlockOf(const char* const* envp) {
   return block;
 }
 
-// Inheritable duplicates of this process's standard handles, closed by the
-// destructor; the handle list that names only them.
+// Inheritable duplicates of the child's three standard handles (this
+// process's own unless the request names others), closed by the destructor;
+// the handle list that names only them.
 class InheritedStdHandles {
  public:
-  InheritedStdHandles() {
+  explicit InheritedStdHandles(const SpawnRequest& request) {
     static constexpr DWORD kWhich[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE sources[3];
     for (int i = 0; i < 3; ++i) {
-      const HANDLE h = GetStdHandle(kWhich[i]);
+      sources[i] = request.stdStreams[i] != kNoStream ? asHandle(request.stdStreams[i])
+                                                      : GetStdHandle(kWhich[i]);
+    }
+    if (request.errorToOutput) sources[2] = sources[1];
+    for (int i = 0; i < 3; ++i) {
+      const HANDLE h = sources[i];
       HANDLE dup = nullptr;
       if (h != nullptr && h != INVALID_HANDLE_VALUE &&
           DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &dup, 0, TRUE,
@@ -145,6 +155,28 @@ class InheritedStdHandles {
   std::unique_ptr<unsigned char[]> storage_;
 };
 
+// The file SearchPath finds for name along the PATH of envp (this
+// process's when envp is null or has none), trying the extension ".exe"
+// when name has none; empty when there is none.
+std::string searchPathFor(const char* name, const char* const* envp) {
+  std::string path;
+  bool inEnvp = false;
+  for (const char* const* e = envp; e != nullptr && *e != nullptr; ++e) {
+    if (_strnicmp(*e, "PATH=", 5) == 0) {
+      path = *e + 5;
+      inEnvp = true;
+      break;
+    }
+  }
+  if (!inEnvp) {
+    const char* own = std::getenv("PATH");  // NOLINT(concurrency-mt-unsafe): read-only use
+    if (own != nullptr) path = own;
+  }
+  char buffer[MAX_PATH];
+  const DWORD n = SearchPathA(path.c_str(), name, ".exe", MAX_PATH, buffer, nullptr);
+  return n > 0 && n < MAX_PATH ? std::string(buffer, n) : std::string();
+}
+
 bool fail(DWORD error) {
   SetLastError(error);
   return false;
@@ -162,6 +194,13 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
   }
   // CreateProcess may write into the command line.
   std::string commandLine = commandLineOf(request.argv);
+  std::string found;
+  const char* program = request.program;
+  if (request.searchPath && std::strpbrk(program, "\\/:") == nullptr) {
+    found = searchPathFor(program, request.envp);
+    if (found.empty()) return fail(ERROR_FILE_NOT_FOUND);
+    program = found.c_str();
+  }
   std::vector<char> environment;
   if (request.envp != nullptr) environment = environmentBlockOf(request.envp);
 
@@ -176,11 +215,18 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
   if (request.newProcessGroup || request.detached) flags |= CREATE_NEW_PROCESS_GROUP;
   if (group) flags |= CREATE_SUSPENDED;  // into the job before it runs
 
-  const InheritedStdHandles inherited;
+  if (request.noWindow) flags |= CREATE_NO_WINDOW;
+  if (request.newConsole) flags |= CREATE_NEW_CONSOLE;
+
+  const InheritedStdHandles inherited(request);
   STARTUPINFOEXA startup{};
   startup.StartupInfo.cb = sizeof startup.StartupInfo;
+  if (request.minimized) {
+    startup.StartupInfo.dwFlags |= STARTF_USESHOWWINDOW;
+    startup.StartupInfo.wShowWindow = SW_SHOWMINIMIZED;
+  }
   if (inherited.any()) {
-    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.dwFlags |= STARTF_USESTDHANDLES;
     startup.StartupInfo.hStdInput = inherited.get(0);
     startup.StartupInfo.hStdOutput = inherited.get(1);
     startup.StartupInfo.hStdError = inherited.get(2);
@@ -196,11 +242,11 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
   char* env = environment.empty() ? nullptr : environment.data();
   if (request.account != nullptr) {
     created =
-        CreateProcessAsUserA(static_cast<HANDLE>(request.account->systemToken), request.program,
+        CreateProcessAsUserA(static_cast<HANDLE>(request.account->systemToken), program,
                              commandLine.data(), nullptr, nullptr, inherited.any() ? TRUE : FALSE,
                              flags, env, directory, &startup.StartupInfo, &info);
   } else {
-    created = CreateProcessA(request.program, commandLine.data(), nullptr, nullptr,
+    created = CreateProcessA(program, commandLine.data(), nullptr, nullptr,
                              inherited.any() ? TRUE : FALSE, flags, env, directory,
                              &startup.StartupInfo, &info);
   }
@@ -251,6 +297,7 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
     CloseHandle(info.hProcess);  // not ours to observe
     ended_ = true;
   } else {
+    const std::lock_guard<std::mutex> hold(lock_);
     handle_ = asValue(info.hProcess);
     leadsGroup_ = request.newProcessGroup;
   }
@@ -262,15 +309,18 @@ bool ChildProcess::spawn(const SpawnRequest& request, bool* priorityRefused) {
 }
 
 ChildProcess::WaitResult ChildProcess::wait(std::uint32_t timeoutMs, std::uint32_t* exitCode) {
-  if (handle_ < 0) {
+  const std::intptr_t handle = handle_;  // changed only by the owner's spawn() and close()
+  if (handle < 0) {
     SetLastError(ERROR_INVALID_HANDLE);
     return WaitResult::kFailed;
   }
+  // kNoTimeLimit is INFINITE. The wait needs no lock: kill() never closes
+  // the handle.
+  const DWORD rc = WaitForSingleObject(asHandle(handle), timeoutMs);
+  if (rc == WAIT_TIMEOUT) return WaitResult::kTimedOut;
+  if (rc != WAIT_OBJECT_0) return WaitResult::kFailed;
+  const std::lock_guard<std::mutex> hold(lock_);
   if (!ended_) {
-    // kNoTimeLimit is INFINITE.
-    const DWORD rc = WaitForSingleObject(asHandle(handle_), timeoutMs);
-    if (rc == WAIT_TIMEOUT) return WaitResult::kTimedOut;
-    if (rc != WAIT_OBJECT_0) return WaitResult::kFailed;
     DWORD code = 0;
     if (GetExitCodeProcess(asHandle(handle_), &code) == FALSE) return WaitResult::kFailed;
     ended_ = true;
@@ -280,7 +330,24 @@ ChildProcess::WaitResult ChildProcess::wait(std::uint32_t timeoutMs, std::uint32
   return WaitResult::kExited;
 }
 
+bool ChildProcess::collect(std::uint32_t* exitCode) {
+  const std::lock_guard<std::mutex> hold(lock_);
+  if (handle_ < 0) return false;
+  if (!ended_) {
+    DWORD code = 0;
+    if (WaitForSingleObject(asHandle(handle_), 0) != WAIT_OBJECT_0 ||
+        GetExitCodeProcess(asHandle(handle_), &code) == FALSE) {
+      return false;
+    }
+    ended_ = true;
+    exitCode_ = code;
+  }
+  *exitCode = exitCode_;
+  return true;
+}
+
 ChildProcess::KillResult ChildProcess::kill(std::uint32_t exitCode) {
+  const std::lock_guard<std::mutex> hold(lock_);
   if (handle_ < 0 || ended_) return KillResult::kAlreadyEnded;
   const HANDLE process = asHandle(handle_);
   const bool endedBefore = WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
@@ -293,10 +360,16 @@ ChildProcess::KillResult ChildProcess::kill(std::uint32_t exitCode) {
                                                             : KillResult::kFailed;
   }
   killed_ = true;
+  killCode_ = exitCode;
   return KillResult::kKilled;
 }
 
+// Windows has no polite request to end a process: both ways terminate it,
+// with exit code 1 as the JDK's destroy() gives.
+ChildProcess::KillResult ChildProcess::signal(bool /*forcibly*/) { return kill(1); }
+
 void ChildProcess::close() {
+  const std::lock_guard<std::mutex> hold(lock_);
   if (handle_ >= 0) {
     // Termination completes asynchronously: a killed child is seen to the
     // end, as POSIX reaps it.
@@ -307,7 +380,7 @@ void ChildProcess::close() {
   handle_ = group_ = -1;
   processId_ = threadId_ = 0;
   leadsGroup_ = ended_ = killed_ = false;
-  exitCode_ = 0;
+  exitCode_ = killCode_ = 0;
 }
 
 }  // namespace qel::port

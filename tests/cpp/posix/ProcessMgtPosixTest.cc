@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -250,10 +251,15 @@ TEST_F(ProcessMgtPosixTest, PasswordLinesAreReadExactlyAndBounded) {
 // Without the right to raise it, a high priority is refused: the report
 // shows the priority the program runs at, not the one asked for.
 TEST_F(ProcessMgtPosixTest, TheReportShowsThePriorityGiven) {
+  // The program inherits this process's nice value, which the report
+  // names: it must be the normal one (root can put it back; others cannot).
+  if (geteuid() != 0 && getpriority(PRIO_PROCESS, 0) != 0) {
+    GTEST_SKIP() << "runs at a nice value other than 0";
+  }
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (geteuid() == 0 && setuid(65534) != 0) _exit(3);
+    if (geteuid() == 0 && (setpriority(PRIO_PROCESS, 0, 0) != 0 || setuid(65534) != 0)) _exit(3);
     ProcessMgt p;
     p.setProcessName("/bin/true");
     p.setPriorityClass(ProcessMgt::ppHigh);

@@ -36,6 +36,9 @@
 // there and a new one finds them in libc.
 #define QEL_PIN(local, name, version) __asm__(".symver " #local "," #name "@" version)
 
+// The linker fixes the names __wrap_NAME; the addresses below come from the
+// program headers as integers.
+// NOLINTBEGIN(bugprone-reserved-identifier,performance-no-int-to-ptr)
 extern "C" {
 
 int qel_pthread_once(pthread_once_t*, void (*)());
@@ -202,7 +205,7 @@ int __wrap___cxa_thread_atexit_impl(void (*destructor)(void*), void* object, voi
     std::free(e);
     return -1;
   }
-  return 0;
+  return 0;  // NOLINT(clang-analyzer-unix.Malloc): the thread's key owns e now
 }
 
 #ifdef DLFO_STRUCT_HAS_EH_DBASE
@@ -262,5 +265,6 @@ int __wrap__dl_find_object(void* pc, dl_find_object* result) {
 #endif
 
 }  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier,performance-no-int-to-ptr)
 
 #endif

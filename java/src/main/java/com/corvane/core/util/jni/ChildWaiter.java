@@ -45,7 +45,7 @@ final class ChildWaiter implements Runnable {
         if (p.limited()) {
           long left = p.deadline() - now;
           if (left <= 0) {
-            p.expire(); // its handle turns ready as it dies
+            expire(p); // its handle turns ready as it dies
           } else {
             wait = Math.min(wait, left);
           }
@@ -68,10 +68,29 @@ final class ChildWaiter implements Runnable {
         sleepBriefly();
       }
       for (int i = n - 1; i >= 0; i--) {
-        if (ready[i] != 0 && watched.get(i).collect()) {
+        if (ready[i] != 0 && collect(watched.get(i))) {
           watched.remove(i);
         }
       }
+    }
+  }
+
+  // The waiter must outlive anything one program does to it: a failure is the program's alone
+  // (it is dropped from the watch and its future fails), never the end of this thread.
+  private static void expire(StartedProcess p) {
+    try {
+      p.expire();
+    } catch (RuntimeException | Error e) {
+      p.fail(e);
+    }
+  }
+
+  private static boolean collect(StartedProcess p) {
+    try {
+      return p.collect();
+    } catch (RuntimeException | Error e) {
+      p.fail(e);
+      return true;
     }
   }
 

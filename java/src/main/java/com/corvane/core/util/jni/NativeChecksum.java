@@ -3,8 +3,8 @@ package com.corvane.core.util.jni;
 import java.util.Objects;
 
 /**
- * MD5 message digests (RFC 1321) of strings and numbers, as 32 lowercase hexadecimal digits
- * or a 10-character short form, optionally keyed.
+ * MD5 message digests (RFC 1321) of strings, byte arrays and numbers, as 32 lowercase
+ * hexadecimal digits or a 10-character short form, optionally keyed.
  *
  * <p>Data is digested in one call ({@link #checksum(String)}) or streamed: {@link
  * #initUpdate()}, any number of {@code update} calls, {@link #endUpdate()}, then {@link

@@ -704,7 +704,7 @@ public final class NativeProcessMgt implements AutoCloseable {
         if (values == null) {
           throw new IOException(startFailure(h));
         }
-        StartedProcess p = new StartedProcess(handle, h, values, timeLimit);
+        StartedProcess p = new StartedProcess(this, handle, h, values, timeLimit);
         handedOver = true; // the waiter unpins once it has collected the program
         ChildWaiter.watch(p);
         return p;

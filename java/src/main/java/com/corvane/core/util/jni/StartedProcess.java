@@ -23,6 +23,9 @@ final class StartedProcess extends Process {
   static final boolean WINDOWS = System.getProperty("os.name", "").startsWith("Windows");
 
   private final NativeHandle engine;
+  // Keeps the owner, and with it the engine, away from the cleaner until the program has been
+  // collected: a caller may drop the NativeProcessMgt and keep only this Process.
+  private Object owner; // guarded by this
   private final int handle;
   private final long pid;
   private final long waitHandle;
@@ -37,7 +40,9 @@ final class StartedProcess extends Process {
   private boolean expired; // read and written by the waiter thread only
 
   /** values: {pid, wait handle, stdin, stdout, stderr} as the native start returns them. */
-  StartedProcess(NativeHandle engine, int handle, long[] values, long limitMillis) {
+  StartedProcess(
+      Object owner, NativeHandle engine, int handle, long[] values, long limitMillis) {
+    this.owner = owner;
     this.engine = engine;
     this.handle = handle;
     this.pid = values[0];
@@ -98,8 +103,16 @@ final class StartedProcess extends Process {
       ended = true;
     }
     engine.unpin();
+    synchronized (this) {
+      owner = null;
+    }
     exit.complete(this);
     return true;
+  }
+
+  /** Waiter thread: the program can no longer be observed; waiting for it fails with e. */
+  void fail(Throwable e) {
+    exit.completeExceptionally(e);
   }
 
   @Override

@@ -6,6 +6,9 @@ import java.io.IOException;
 import java.io.OutputStream;
 import java.io.PrintStream;
 import java.nio.charset.Charset;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.function.BooleanSupplier;
 
 /**
  * Standard output that keeps the first write error. {@link PrintStream} swallows errors (a
@@ -80,8 +83,18 @@ final class CheckedOutput {
   private final Recorder recorder;
   private final PrintStream stream;
   private final Charset charset;
+  private final BooleanSupplier sinkIsPipe;
 
   CheckedOutput(OutputStream sink, Charset charset) {
+    this(sink, charset, () -> false);
+  }
+
+  /**
+   * Output to {@code sink}; {@code sinkIsPipe} tells, once a write has failed, whether the sink
+   * is a pipe or socket, where a failed write means that its reader has gone.
+   */
+  CheckedOutput(OutputStream sink, Charset charset, BooleanSupplier sinkIsPipe) {
+    this.sinkIsPipe = sinkIsPipe;
     this.recorder = new Recorder(sink);
     this.charset = charset;
     this.stream = new PrintStream(new BufferedOutputStream(recorder, 1 << 13), true, charset);
@@ -89,7 +102,7 @@ final class CheckedOutput {
 
   /** The process's standard output, in the encoding System.out uses. */
   static CheckedOutput standardOutput(OutputStream fd1) {
-    return new CheckedOutput(fd1, stdoutCharset());
+    return new CheckedOutput(fd1, stdoutCharset(), CheckedOutput::standardOutputIsPipe);
   }
 
   /** The stream to print to. */
@@ -121,6 +134,27 @@ final class CheckedOutput {
       return null;
     }
     return e.getMessage() != null ? e.getMessage() : e.getClass().getSimpleName();
+  }
+
+  /**
+   * Whether the output failed because its reader has gone: a broken pipe, or any failed write
+   * to a pipe or socket (the only way such a write fails; the error's text may be translated).
+   */
+  boolean readerGone() {
+    IOException e = recorder.error;
+    return e != null && ("Broken pipe".equals(e.getMessage()) || sinkIsPipe.getAsBoolean());
+  }
+
+  // Descriptor 1 seen through /proc (Linux): a FIFO or a socket. Anywhere else, or when it
+  // cannot be told, false: the failure is then reported with its reason.
+  private static boolean standardOutputIsPipe() {
+    try {
+      Object mode = Files.getAttribute(Paths.get("/proc/self/fd/1"), "unix:mode");
+      int type = mode instanceof Integer ? (Integer) mode & 0170000 : 0;
+      return type == 0010000 || type == 0140000;
+    } catch (IOException | RuntimeException e) {
+      return false;
+    }
   }
 
   // System.out's own choice: stdout.encoding (JDK 19+), sun.stdout.encoding (a terminal on
