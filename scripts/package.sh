@@ -78,7 +78,9 @@ out=$(env -u ZKHome qel paths)
 grep -q "^language directory  */usr/share/qelnative/Lang$" <<<"$out" || fail "qel paths: $out"
 ls /var/cache/qelnative/*.jsa >/dev/null 2>&1 || fail "no start-up archive made at installation"
 man -w qel >/dev/null || fail "man qel: no page"
-MANWIDTH=80 man qel 2>/dev/null | grep -q "qel md5" || fail "man qel does not describe md5"
+# The whole page first: grep -q leaving early would break man's pipe (pipefail).
+page=$(MANWIDTH=80 man qel 2>/dev/null) || fail "man qel failed"
+grep -q "qel md5" <<<"$page" || fail "man qel does not describe md5"
 # The completion, as bash-completion loads it: the subcommands after "qel ".
 completions=$(bash -c '. /usr/share/bash-completion/completions/qel
   COMP_WORDS=(qel m); COMP_CWORD=1; COMP_LINE="qel m"; COMP_POINT=5

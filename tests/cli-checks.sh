@@ -143,8 +143,10 @@ fi
 commands="encrypt decrypt pw unpw md5 random env uuid gid paths run demo"
 for c in $commands; do
   grep -qE "^ +$c( |$)" <<<"$help" || fail "--help does not list $c"
-  qel "$c" --help | grep -q "^Usage: qel $c" || fail "qel $c --help"
-  qel "$c" --version | grep -qE '^qel [0-9]+\.[0-9]+' || fail "qel $c --version"
+  # Whole outputs first: grep -q leaving early would end qel with a broken
+  # pipe (141), which pipefail counts as a failure.
+  grep -q "^Usage: qel $c" <<<"$(qel "$c" --help)" || fail "qel $c --help"
+  grep -qE '^qel [0-9]+\.[0-9]+' <<<"$(qel "$c" --version)" || fail "qel $c --version"
 done
 
 # md5 --file reads pipes, standard input and files that report no size to their end,
