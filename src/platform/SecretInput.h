@@ -22,7 +22,14 @@ enum class SecretLineResult {
 
 // Reads the first line of descriptor fd into buffer (capacity bytes). On any
 // result but kRead the buffer holds nothing of the secret (it is zeroed).
+// Shared by every platform (SecretInput.cc), over the two functions below.
 SecretLineResult readSecretLine(int fd, char* buffer, std::size_t capacity, std::size_t* length);
+
+// What each platform provides: whether fd is an open descriptor, and one
+// byte read from it (1; 0 at the end of the input; -1 on failure, the last
+// system error saying why).
+bool descriptorIsOpen(int fd);
+int readSecretByte(int fd, char* c);
 
 }  // namespace qel::port
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace qel::port {
 
@@ -69,6 +70,32 @@ class OutputFile {
   bool good_ = false;
   std::uint32_t createError_ = 0;
 };
+
+// What each platform provides; the classes above are built on these
+// (TextFiles.cc) and share everything done through the runtime's FILE.
+
+// A descriptor for reading the regular file at `path` (not null, not empty);
+// -1 when it does not open or is not a regular file.
+int openRegularFile(const char* path);
+void closeDescriptor(int fd);
+
+// What readDescriptor() returns when a signal interrupted the read before any
+// byte arrived; the caller simply reads again.
+constexpr long kReadInterrupted = -2;
+
+// One read of at most n bytes: the count, 0 at the end, -1 on an error or
+// kReadInterrupted.
+long readDescriptor(int fd, char* buf, std::size_t n);
+
+// Creates `path` as OutputFile::create() describes and returns it as a
+// runtime FILE opened for binary writing (in `stream`); on failure `error`
+// holds the system error.
+OutputFile::Created createPrivateStream(const char* path, std::FILE*& stream, std::uint32_t& error);
+
+// 64-bit position and absolute seek of a runtime FILE; -1 and false on
+// failure.
+std::int64_t tellStream(std::FILE* stream);
+bool seekStream(std::FILE* stream, std::int64_t pos);
 
 }  // namespace qel::port
 

@@ -8,8 +8,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
 
 #include "platform/windows/PrivateFile.h"
 
@@ -17,111 +15,58 @@ namespace qel::port {
 
 const char* textLineEnd() { return "\r\n"; }
 
-InputFile::~InputFile() {
-  if (fd_ >= 0) {
-    _close(fd_);
-  }
-}
-
-bool InputFile::open(const char* path) {
-  if (fd_ >= 0 || path == nullptr || *path == '\0') {
-    return false;
-  }
+int openRegularFile(const char* path) {
   // Binary: line ends are the reader's business, as on POSIX.
   const int fd = _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
   if (fd < 0) {
-    return false;
+    return -1;
   }
   struct _stat64 st {};
   if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) {
     _close(fd);
     errno = EISDIR;
-    return false;
-  }
-  fd_ = fd;
-  return true;
-}
-
-long InputFile::read(char* buf, std::size_t n) {
-  if (fd_ < 0) {
     return -1;
   }
-  const unsigned count = n > INT_MAX ? static_cast<unsigned>(INT_MAX) : static_cast<unsigned>(n);
-  return static_cast<long>(_read(fd_, buf, count));
+  return fd;
 }
 
-OutputFile::~OutputFile() { close(); }
+void closeDescriptor(int fd) { _close(fd); }
 
-OutputFile::Created OutputFile::create(const char* path) {
-  close();
+// The runtime's _read is never interrupted, so kReadInterrupted never comes.
+long readDescriptor(int fd, char* buf, std::size_t n) {
+  const unsigned count = n > INT_MAX ? static_cast<unsigned>(INT_MAX) : static_cast<unsigned>(n);
+  return static_cast<long>(_read(fd, buf, count));
+}
+
+OutputFile::Created createPrivateStream(const char* path, std::FILE*& stream,
+                                        std::uint32_t& error) {
   if (path == nullptr || *path == '\0') {
-    createError_ = ERROR_INVALID_NAME;
-    return Created::kFailed;
+    error = ERROR_INVALID_NAME;
+    return OutputFile::Created::kFailed;
   }
   const int fd = openPrivateFile(path, PrivateFileMode::kCreateNew);
   if (fd < 0) {
-    createError_ = GetLastError();
-    return createError_ == ERROR_FILE_EXISTS || createError_ == ERROR_ALREADY_EXISTS
-               ? Created::kNameTaken
-               : Created::kFailed;
+    error = GetLastError();
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+               ? OutputFile::Created::kNameTaken
+               : OutputFile::Created::kFailed;
   }
   // Binary: the writers put textLineEnd() in themselves.
-  FILE* f = _fdopen(fd, "wb");
+  std::FILE* f = _fdopen(fd, "wb");
   if (f == nullptr) {
-    createError_ = ERROR_NOT_ENOUGH_MEMORY;
+    error = ERROR_NOT_ENOUGH_MEMORY;
     _close(fd);
     DeleteFileA(path);
-    return Created::kFailed;
+    return OutputFile::Created::kFailed;
   }
-  stream_ = f;
-  good_ = true;
-  return Created::kYes;
+  stream = f;
+  return OutputFile::Created::kYes;
 }
 
-void OutputFile::close() {
-  if (stream_ != nullptr) {
-    std::fclose(static_cast<FILE*>(stream_));
-    stream_ = nullptr;
-  }
-  good_ = false;
-}
+std::int64_t tellStream(std::FILE* stream) { return static_cast<std::int64_t>(_ftelli64(stream)); }
 
-void OutputFile::write(const char* data, std::size_t n) {
-  if (!good() || n == 0) {
-    return;
-  }
-  if (std::fwrite(data, 1, n, static_cast<FILE*>(stream_)) != n) {
-    good_ = false;
-  }
-}
-
-void OutputFile::write(const char* text) {
-  if (text != nullptr) {
-    write(text, std::strlen(text));
-  }
-}
-
-std::int64_t OutputFile::position() {
-  if (!good()) {
-    return -1;
-  }
-  const __int64 pos = _ftelli64(static_cast<FILE*>(stream_));
-  if (pos < 0) {
-    good_ = false;
-  }
-  return static_cast<std::int64_t>(pos);
-}
-
-void OutputFile::seek(std::int64_t pos) {
-  if (good() && _fseeki64(static_cast<FILE*>(stream_), static_cast<__int64>(pos), SEEK_SET) != 0) {
-    good_ = false;
-  }
-}
-
-void OutputFile::flush() {
-  if (good() && std::fflush(static_cast<FILE*>(stream_)) != 0) {
-    good_ = false;
-  }
+bool seekStream(std::FILE* stream, std::int64_t pos) {
+  return _fseeki64(stream, static_cast<__int64>(pos), SEEK_SET) == 0;
 }
 
 }  // namespace qel::port
