@@ -52,6 +52,11 @@ struct TestProgram {
 TestProgram programExitingWith(int code);
 // Runs for about the given seconds, with a child of its own meanwhile.
 TestProgram programRunningFor(int seconds);
+// Writes the text (plain words) and a line end on its standard output.
+TestProgram programPrinting(const std::string& text);
+// Writes "NAME=value" and a line end on its standard output when the
+// variable is set in its environment, nothing there when it is not.
+TestProgram programShowingVariable(const std::string& name);
 
 }  // namespace qel::testing
 

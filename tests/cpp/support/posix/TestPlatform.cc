@@ -73,4 +73,12 @@ TestProgram programRunningFor(int seconds) {
   return {"/bin/sh", "-c \"sleep " + s + " & sleep " + s + "\""};
 }
 
+TestProgram programPrinting(const std::string& text) {
+  return {"/bin/sh", "-c \"echo " + text + "\""};
+}
+
+TestProgram programShowingVariable(const std::string& name) {
+  return {"/bin/sh", "-c \"env | grep '^" + name + "='\""};
+}
+
 }  // namespace qel::testing

@@ -124,4 +124,14 @@ TestProgram programRunningFor(int seconds) {
           "/c ping -n " + std::to_string(seconds + 1) + " 127.0.0.1 >nul"};
 }
 
+TestProgram programPrinting(const std::string& text) {
+  return {"C:\\windows\\system32\\cmd.exe", "/c echo " + text};
+}
+
+TestProgram programShowingVariable(const std::string& name) {
+  // set lists every variable whose name begins so; an unset one is reported
+  // on standard error.
+  return {"C:\\windows\\system32\\cmd.exe", "/c set " + name};
+}
+
 }  // namespace qel::testing
