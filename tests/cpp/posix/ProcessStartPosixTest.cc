@@ -37,14 +37,6 @@ class ProcessStartPosixTest : public ProcessMgtFixture {
     qel::port::closeStream(stream);
     return text;
   }
-  // Waits on a wait set, as the Java side's waiter thread does, and collects.
-  static std::uint32_t awaitEnd(ProcessMgt& p) {
-    qel::port::ChildWaitSet set;
-    const std::intptr_t handle = p.startedWaitHandle();
-    std::uint32_t code = 0;
-    for (unsigned char ready = 0; !p.collectStarted(&code);) set.wait(&handle, 1, 1000, &ready);
-    return code;
-  }
 };
 
 TEST_F(ProcessStartPosixTest, PipesCarryTheStreamsAndAClosedReaderRaisesNoSignal) {

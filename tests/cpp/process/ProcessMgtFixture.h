@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "diagnostics/DiagnosticsFixture.h"
+#include "platform/ChildWaitSet.h"
 #include "process/ProcessMgt.h"
 #include "support/TestPlatform.h"
 
@@ -37,6 +39,15 @@ class ProcessMgtFixture : public DiagnosticsFixture {
     std::ostringstream out;
     p.dump(title, indent, out);
     return out.str();
+  }
+  // Waits for a started program on a wait set, as the Java side's waiter
+  // thread does, and collects it; its exit code.
+  static std::uint32_t awaitEnd(ProcessMgt& p) {
+    qel::port::ChildWaitSet set;
+    const std::intptr_t handle = p.startedWaitHandle();
+    std::uint32_t code = 0;
+    for (unsigned char ready = 0; !p.collectStarted(&code);) set.wait(&handle, 1, 1000, &ready);
+    return code;
   }
   static int countOf(const std::string& text, const std::string& what) {
     int n = 0;

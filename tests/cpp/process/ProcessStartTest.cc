@@ -20,14 +20,6 @@ using qel::testing::TestProgram;
 
 class ProcessStartTest : public ProcessMgtFixture {
  protected:
-  // Waits on a wait set, as the Java side's waiter thread does, and collects.
-  static std::uint32_t awaitEnd(ProcessMgt& p) {
-    qel::port::ChildWaitSet set;
-    const std::intptr_t handle = p.startedWaitHandle();
-    std::uint32_t code = 0;
-    for (unsigned char ready = 0; !p.collectStarted(&code);) set.wait(&handle, 1, 1000, &ready);
-    return code;
-  }
   // Starts the program with its standard output piped and reads that to
   // the end (line ends as "\n"); *code is the exit code once collected.
   static std::string outputOf(ProcessMgt& p, const TestProgram& program, std::uint32_t* code) {
