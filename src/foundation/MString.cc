@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "foundation/PatternSearch.h"
+#include "foundation/ReplaceBytes.h"
 #include "platform/CharScan.h"
 #include "platform/Mbcs.h"
 
@@ -813,11 +814,7 @@ int MString::replaceAll(const char* from, const char* to) {
   const char f = *from;
   int count = 0;
   if (oneByte) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < len; ++i) {
-      n += text_[i] == f ? 1 : 0;
-    }
-    count = static_cast<int>(n);
+    count = static_cast<int>(qel::countByte(text_, len, f));
   } else {
     count = forEachMatch(text_, len, from, fromBytes, [](const char*) {});
   }
@@ -832,14 +829,8 @@ int MString::replaceAll(const char* from, const char* to) {
   Block fresh = newBlock(cap);
   char* out = fresh.get();
   if (oneByte) {
-    for (std::size_t i = 0; i < len; ++i) {
-      const char c = text_[i];
-      if (c == f) {
-        out = copyBytes(out, to, toBytes);
-      } else {
-        *out++ = c;
-      }
-    }
+    out = qel::replaceByte(out, text_, len, f, to, toBytes);
+    *out = '\0';
     delete[] text_;
     text_ = fresh.release();
     capacity_ = cap;
