@@ -37,6 +37,9 @@ public final class NativeRandNum implements AutoCloseable {
    */
   private volatile long limits;
 
+  /** Set by {@link #close()}; {@link #rVal()} reads it instead of taking the monitor. */
+  private volatile boolean closed;
+
   /**
    * Opens an engine with the default limits, seeding the shared generator if this is the
    * first use in the process.
@@ -101,7 +104,9 @@ public final class NativeRandNum implements AutoCloseable {
    */
   public int rVal() {
     long stored = limits;
-    handle.get("rVal");
+    if (closed) {
+      handle.get("rVal");  // throws
+    }
     int lower = (int) (stored >>> 32);
     int range = (int) stored - lower;
     return range == 0 ? lower : lower + Integer.remainderUnsigned(SharedGenerator.next(), range);
@@ -119,6 +124,7 @@ public final class NativeRandNum implements AutoCloseable {
   /** Frees the native engine. Closing again does nothing. */
   @Override
   public synchronized void close() {
+    closed = true;
     handle.close();
   }
 
