@@ -26,6 +26,17 @@ want=900150983cd24fb0d6963f7d28e17f72
 got=$("$prefix/bin/qel" md5 abc) || fail "qel md5 abc: exit code $?"
 [ "$got" = "$want" ] || fail "qel md5 abc: $got"
 
+# The start-up archive, as the package makes it when installed: the command runs as usual, and
+# the archive it leaves is one the JVM maps (-Xshare:on fails the run otherwise).
+mkdir -p "$prefix/var/cache/qelnative"
+got=$(QEL_MAKE_ARCHIVE=1 "$prefix/bin/qel" md5 abc) || fail "making the archive: exit code $?"
+[ "$got" = "$want" ] || fail "QEL_MAKE_ARCHIVE=1 qel md5 abc: $got"
+ls "$prefix"/var/cache/qelnative/*.jsa >/dev/null || fail "no archive made"
+[ -z "$(find "$prefix/var/cache/qelnative" -type f ! -name '*.jsa')" ] \
+  || fail "files left beside the archive"
+got=$(QEL_JAVA_OPTS=-Xshare:on "$prefix/bin/qel" md5 abc) || fail "qel with the archive: exit $?"
+[ "$got" = "$want" ] || fail "qel md5 abc with the archive: $got"
+
 mkdir -p "$scratch/path"
 ln -s "$prefix/bin/qel" "$scratch/path/qel"
 out=$(cd / && PATH=$scratch/path:$PATH qel demo) || fail "qel demo from PATH: exit code $?"

@@ -44,6 +44,9 @@ class QEL_EXPORT MutexMgt {
   int lockCount() const;
 
  private:
+  // The library's own access to the platform lock (foundation/GlobalMutexes.h).
+  friend struct MutexMgtAccess;
+
   std::int32_t lockCount_;
   // Storage of the platform's recursive lock, built in place by the
   // constructor (size and alignment are checked where it is built).

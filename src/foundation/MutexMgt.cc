@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/GlobalMutexes.h"
 #include "platform/Mutex.h"
 #include "qelLib/qelTerminate.h"
 
@@ -80,3 +81,22 @@ QEL_NO_TYPE_CHECK int MutexMgt::unlock() {
   lock.unlock();
   return 0;
 }
+
+struct MutexMgtAccess {
+  static qel::port::RecursiveLock* lockOf(MutexMgt& mutex) {
+    return mutex.valid_ == 1 ? &platformLock(mutex.lock_) : nullptr;
+  }
+};
+
+namespace qel {
+
+std::atomic<std::uint32_t>* sharedLockWord(MutexMgt& mutex) {
+  port::RecursiveLock* lock = MutexMgtAccess::lockOf(mutex);
+  return lock != nullptr ? lock->sharedWord() : nullptr;
+}
+
+void wakeAfterSharedRelease(MutexMgt& mutex) {
+  if (port::RecursiveLock* lock = MutexMgtAccess::lockOf(mutex)) lock->wakeAfterRelease();
+}
+
+}  // namespace qel

@@ -19,6 +19,7 @@
 
 #include <jni.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -152,6 +153,30 @@ template <class Sink>
 void forEachUtf8Piece(JNIEnv* env, jstring s, const char* where, const char* argName, Sink&& sink) {
   if (s == nullptr) raiseNull(env, where, argName);
   forEachModifiedUtf8Piece(0, stringUnits(env, s), StringRegion{env, s}, sink);
+}
+
+// The same for a String whose length the Java side passed along
+// (String.length()), which saves asking the JVM for it on a hot path. A
+// length up to one piece is taken as given: the one region copy is checked
+// by the JVM, which raises StringIndexOutOfBoundsException for a length past
+// the end (the piece is zeroed first, so nothing unread is ever used), and a
+// shorter one gives a prefix. Callers make no further JVM call after it. A
+// longer or negative length is asked for.
+template <class Sink>
+void forEachUtf8Piece(JNIEnv* env, jstring s, jint length, const char* where, const char* argName,
+                      Sink&& sink) {
+  if (s == nullptr) raiseNull(env, where, argName);
+  if (length < 0 || static_cast<std::size_t>(length) > kPieceUnits) {
+    forEachModifiedUtf8Piece(0, stringUnits(env, s), StringRegion{env, s}, sink);
+    return;
+  }
+  forEachModifiedUtf8Piece(
+      0, static_cast<std::size_t>(length),
+      [&](std::size_t at, std::size_t m, char16_t* units) {
+        std::fill(units, units + m, u'\0');
+        StringRegion{env, s}(at, m, units);
+      },
+      sink);
 }
 
 // Streams bytes [offset, offset + length) of a byte[] argument to

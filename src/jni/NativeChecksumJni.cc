@@ -3,6 +3,8 @@
 #include "jni/JniSupport.h"
 #include "services/QelDigest.h"
 
+#include <cstring>
+
 using qel::EngineFamily;
 using qel::QelDigest;
 using namespace qel::jni;
@@ -17,10 +19,11 @@ QelDigest* digestOf(JNIEnv* env, jint h, const char* where) {
 
 // The one-call digest of a Java string, fed piece by piece: the same bytes
 // and result as QelDigest::checksum(text) without a copy of the whole text.
-QelDigest* oneCall(JNIEnv* env, QelDigest* digest, jstring text, const char* where) {
+// length: the String's length as the Java side passed it.
+QelDigest* oneCall(JNIEnv* env, QelDigest* digest, jstring text, jint length, const char* where) {
   if (text == nullptr) raiseNull(env, where, "text");
   digest->initUpdate();
-  forEachUtf8Piece(env, text, where, "text",
+  forEachUtf8Piece(env, text, length, where, "text",
                    [&](const char* p, std::size_t n) { digest->updateText(p, n); });
   digest->endUpdate();
   return digest;
@@ -36,6 +39,8 @@ QelDigest* oneCall(JNIEnv* env, QelDigest* digest, jbyteArray bytes, const char*
   digest->endUpdate();
   return digest;
 }
+
+jint lengthOf(const char* result) { return static_cast<jint>(std::strlen(result)); }
 
 }  // namespace
 
@@ -109,55 +114,71 @@ JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeChecksum_endUpdate(J
   guardedVoid(env, kWhere, [&] { digestOf(env, h, kWhere)->endUpdate(); });
 }
 
-JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_checksum__I(JNIEnv* env,
-                                                                                    jclass,
-                                                                                    jint h) {
-  static constexpr const char* kWhere = "NativeChecksum.checksum";
-  return guarded(env, kWhere, jstring{},
-                 [&] { return newAsciiString(env, digestOf(env, h, kWhere)->checksum()); });
-}
+// Results are read by Java in place (resultText), so the entry points that
+// make one return only its length and make no JVM call after reading their
+// input.
 
-JNIEXPORT jstring JNICALL
-Java_com_corvane_core_util_jni_NativeChecksum_checksum__ILjava_lang_String_2(JNIEnv* env, jclass,
-                                                                             jint h, jstring text) {
-  static constexpr const char* kWhere = "NativeChecksum.checksum";
-  return guarded(env, kWhere, jstring{}, [&] {
-    return newAsciiString(env, oneCall(env, digestOf(env, h, kWhere), text, kWhere)->checksum());
+JNIEXPORT jobject JNICALL Java_com_corvane_core_util_jni_NativeChecksum_resultText(JNIEnv* env,
+                                                                                   jclass, jint h) {
+  static constexpr const char* kWhere = "NativeChecksum.open";
+  return guarded(env, kWhere, jobject{}, [&]() -> jobject {
+    const char* text = digestOf(env, h, kWhere)->checksum();
+    jobject buffer = env->NewDirectByteBuffer(const_cast<char*>(text), QelDigest::kResultSize);
+    if (buffer == nullptr) throw JavaExceptionPending{};
+    return buffer;
   });
 }
 
-JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_checksum__I_3B(
+JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeChecksum_result(JNIEnv* env, jclass,
+                                                                            jint h) {
+  static constexpr const char* kWhere = "NativeChecksum.checksum";
+  return guarded(env, kWhere, jint{0},
+                 [&] { return lengthOf(digestOf(env, h, kWhere)->checksum()); });
+}
+
+JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeChecksum_shortResult(JNIEnv* env,
+                                                                                 jclass, jint h) {
+  static constexpr const char* kWhere = "NativeChecksum.shortChecksum";
+  return guarded(env, kWhere, jint{0},
+                 [&] { return lengthOf(digestOf(env, h, kWhere)->shortChecksum()); });
+}
+
+JNIEXPORT jint JNICALL
+Java_com_corvane_core_util_jni_NativeChecksum_checksum__ILjava_lang_String_2I(JNIEnv* env, jclass,
+                                                                              jint h, jstring text,
+                                                                              jint length) {
+  static constexpr const char* kWhere = "NativeChecksum.checksum";
+  return guarded(env, kWhere, jint{0}, [&] {
+    QelDigest* digest = digestOf(env, h, kWhere);
+    return lengthOf(oneCall(env, digest, text, length, kWhere)->checksum());
+  });
+}
+
+JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeChecksum_checksum__I_3B(
     JNIEnv* env, jclass, jint h, jbyteArray bytes) {
   static constexpr const char* kWhere = "NativeChecksum.checksum";
-  return guarded(env, kWhere, jstring{}, [&] {
-    return newAsciiString(env, oneCall(env, digestOf(env, h, kWhere), bytes, kWhere)->checksum());
+  return guarded(env, kWhere, jint{0}, [&] {
+    return lengthOf(oneCall(env, digestOf(env, h, kWhere), bytes, kWhere)->checksum());
   });
 }
 
-JNIEXPORT jstring JNICALL Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__I_3B(
+JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__I_3B(
     JNIEnv* env, jclass, jint h, jbyteArray bytes) {
   static constexpr const char* kWhere = "NativeChecksum.shortChecksum";
-  return guarded(env, kWhere, jstring{}, [&] {
-    return newAsciiString(env,
-                          oneCall(env, digestOf(env, h, kWhere), bytes, kWhere)->shortChecksum());
+  return guarded(env, kWhere, jint{0}, [&] {
+    return lengthOf(oneCall(env, digestOf(env, h, kWhere), bytes, kWhere)->shortChecksum());
   });
 }
 
-JNIEXPORT jstring JNICALL
-Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__I(JNIEnv* env, jclass, jint h) {
+JNIEXPORT jint JNICALL
+Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__ILjava_lang_String_2I(JNIEnv* env,
+                                                                                   jclass, jint h,
+                                                                                   jstring text,
+                                                                                   jint length) {
   static constexpr const char* kWhere = "NativeChecksum.shortChecksum";
-  return guarded(env, kWhere, jstring{},
-                 [&] { return newAsciiString(env, digestOf(env, h, kWhere)->shortChecksum()); });
-}
-
-JNIEXPORT jstring JNICALL
-Java_com_corvane_core_util_jni_NativeChecksum_shortChecksum__ILjava_lang_String_2(JNIEnv* env,
-                                                                                  jclass, jint h,
-                                                                                  jstring text) {
-  static constexpr const char* kWhere = "NativeChecksum.shortChecksum";
-  return guarded(env, kWhere, jstring{}, [&] {
-    return newAsciiString(env,
-                          oneCall(env, digestOf(env, h, kWhere), text, kWhere)->shortChecksum());
+  return guarded(env, kWhere, jint{0}, [&] {
+    QelDigest* digest = digestOf(env, h, kWhere);
+    return lengthOf(oneCall(env, digest, text, length, kWhere)->shortChecksum());
   });
 }
 

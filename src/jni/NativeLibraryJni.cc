@@ -18,7 +18,7 @@ namespace {
 // "qel" and the generation of the Java/native interface. Must equal
 // NativeLibrary.INTERFACE_ID; both change together when a native signature or
 // meaning changes.
-constexpr jint kInterfaceId = 0x71656C02;
+constexpr jint kInterfaceId = 0x71656C03;
 
 }  // namespace
 

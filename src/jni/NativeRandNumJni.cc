@@ -3,6 +3,9 @@
 #include "jni/JniSupport.h"
 #include "services/RandNum.h"
 
+#include <atomic>
+#include <cstdint>
+
 using qel::EngineFamily;
 using qel::RandNum;
 using namespace qel::jni;
@@ -18,6 +21,12 @@ RandNum* randOf(JNIEnv* env, jint h, const char* where) {
 // Limits are unsigned 32-bit values; Java ints carry their bit patterns.
 std::uint32_t bits(jint v) { return static_cast<std::uint32_t>(v); }
 
+// The engine's stored limits for the Java side, which draws itself: the
+// lower limit in the high half, the upper in the low half.
+jlong packedLimits(const RandNum& r) {
+  return static_cast<jlong>((std::uint64_t{r.lowerLimit()} << 32) | r.upperLimit());
+}
+
 }  // namespace
 
 extern "C" {
@@ -31,23 +40,33 @@ JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeRandNum_close(JNIEnv
   closeEngine(env, h, kFamily, "NativeRandNum.close");
 }
 
-JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeRandNum_limit(JNIEnv* env, jclass,
-                                                                          jint h, jint lower,
-                                                                          jint upper) {
+JNIEXPORT jlong JNICALL Java_com_corvane_core_util_jni_NativeRandNum_limits(JNIEnv* env, jclass,
+                                                                            jint h) {
+  static constexpr const char* kWhere = "NativeRandNum.limits";
+  return guarded(env, kWhere, jlong{0}, [&] { return packedLimits(*randOf(env, h, kWhere)); });
+}
+
+JNIEXPORT jlong JNICALL Java_com_corvane_core_util_jni_NativeRandNum_limit(JNIEnv* env, jclass,
+                                                                           jint h, jint lower,
+                                                                           jint upper) {
   static constexpr const char* kWhere = "NativeRandNum.limit";
-  guardedVoid(env, kWhere, [&] { randOf(env, h, kWhere)->limit(bits(lower), bits(upper)); });
+  return guarded(env, kWhere, jlong{0}, [&] {
+    return packedLimits(randOf(env, h, kWhere)->limit(bits(lower), bits(upper)));
+  });
 }
 
-JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeRandNum_lower(JNIEnv* env, jclass,
-                                                                          jint h, jint value) {
+JNIEXPORT jlong JNICALL Java_com_corvane_core_util_jni_NativeRandNum_lower(JNIEnv* env, jclass,
+                                                                           jint h, jint value) {
   static constexpr const char* kWhere = "NativeRandNum.lower";
-  guardedVoid(env, kWhere, [&] { randOf(env, h, kWhere)->lower(bits(value)); });
+  return guarded(env, kWhere, jlong{0},
+                 [&] { return packedLimits(randOf(env, h, kWhere)->lower(bits(value))); });
 }
 
-JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeRandNum_upper(JNIEnv* env, jclass,
-                                                                          jint h, jint value) {
+JNIEXPORT jlong JNICALL Java_com_corvane_core_util_jni_NativeRandNum_upper(JNIEnv* env, jclass,
+                                                                           jint h, jint value) {
   static constexpr const char* kWhere = "NativeRandNum.upper";
-  guardedVoid(env, kWhere, [&] { randOf(env, h, kWhere)->upper(bits(value)); });
+  return guarded(env, kWhere, jlong{0},
+                 [&] { return packedLimits(randOf(env, h, kWhere)->upper(bits(value))); });
 }
 
 JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeRandNum_seed(JNIEnv* env, jclass,
@@ -57,10 +76,27 @@ JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeRandNum_seed(JNIEnv*
   guardedVoid(env, kWhere, [&] { randOf(env, h, kWhere)->seed(force); });
 }
 
-JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeRandNum_rVal(JNIEnv* env, jclass,
-                                                                         jint h) {
-  static constexpr const char* kWhere = "NativeRandNum.rVal";
-  return guarded(env, kWhere, jint{0}, [&] { return randOf(env, h, kWhere)->rVal(); });
+JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeRandNum_nextShared(JNIEnv* env,
+                                                                               jclass) {
+  return guarded(env, "NativeRandNum.nextShared", jint{0},
+                 [] { return static_cast<jint>(RandNum::nextShared()); });
+}
+
+JNIEXPORT jobject JNICALL Java_com_corvane_core_util_jni_NativeRandNum_sharedGenerator(JNIEnv* env,
+                                                                                       jclass) {
+  const RandNum::SharedGenerator g = RandNum::sharedGenerator();
+  return env->NewDirectByteBuffer(g.words, static_cast<jlong>(g.size));
+}
+
+JNIEXPORT jobject JNICALL Java_com_corvane_core_util_jni_NativeRandNum_sharedLock(JNIEnv* env,
+                                                                                  jclass) {
+  std::atomic<std::uint32_t>* word = RandNum::sharedGenerator().lockWord;
+  return word == nullptr ? nullptr : env->NewDirectByteBuffer(word, sizeof *word);
+}
+
+JNIEXPORT void JNICALL Java_com_corvane_core_util_jni_NativeRandNum_wakeAfterSharedRelease(JNIEnv*,
+                                                                                           jclass) {
+  RandNum::wakeAfterSharedRelease();
 }
 
 }  // extern "C"

@@ -37,6 +37,17 @@ class RecursiveLock {
     return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
   }
 
+  // The lock's word, for a holder outside this class (code in another
+  // language sharing the state the lock guards), or nullptr when the
+  // platform's lock is not built on one. The word reads 0 when free, 1 when
+  // held and 2 when held with a thread perhaps asleep on it. Such a holder
+  // takes the lock only by a compare-exchange of 0 to 1 (never recursively)
+  // and releases it by an exchange with 0, calling wakeAfterRelease() when
+  // the exchange returned 2. It never sleeps on the word itself: when it
+  // cannot take the lock, it comes through lock() instead.
+  std::atomic<std::uint32_t>* sharedWord();
+  void wakeAfterRelease();
+
  private:
   // Large and aligned enough for the native lock of every supported platform;
   // the implementation checks this at compile time.

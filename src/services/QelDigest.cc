@@ -23,6 +23,21 @@ constexpr std::size_t kShortLength = 10;
 
 inline std::size_t textLength(const char* text) { return text != nullptr ? std::strlen(text) : 0; }
 
+// The two lowercase hex digits of every byte value: one table load per byte
+// of the digest instead of two nibble lookups (a short digest's result is
+// most of its cost after the compression itself).
+struct HexPairs {
+  char pairs[256][2];
+  constexpr HexPairs() : pairs{} {
+    constexpr char kHex[] = "0123456789abcdef";
+    for (int b = 0; b < 256; ++b) {
+      pairs[b][0] = kHex[b >> 4];
+      pairs[b][1] = kHex[b & 0x0f];
+    }
+  }
+};
+constexpr HexPairs kHexPairs;
+
 }  // namespace
 
 QelDigest::QelDigest() : resultText_{}, key_(kDefaultKey), secure_(0), digest_{}, initialised_(0) {
@@ -98,7 +113,6 @@ QelDigest& QelDigest::update(double value) {
 }
 
 QelDigest& QelDigest::endUpdate() {
-  static constexpr char kHex[] = "0123456789abcdef";
   if (initialised_ != 1) {
     // Nothing was started (or it was finished already): the wiped context
     // would give a value that is the MD5 of nothing fed. No result instead.
@@ -108,8 +122,7 @@ QelDigest& QelDigest::endUpdate() {
   context_.finish(digest_);
   initialised_ = 0;
   for (std::size_t i = 0; i < Md5::kDigestSize; ++i) {
-    resultText_[2 * i] = kHex[digest_[i] >> 4];
-    resultText_[2 * i + 1] = kHex[digest_[i] & 0x0f];
+    std::memcpy(resultText_ + 2 * i, kHexPairs.pairs[digest_[i]], 2);
   }
   resultText_[kHexLength] = '\0';
   return *this;

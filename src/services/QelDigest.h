@@ -111,6 +111,11 @@ class QelDigest {
   // 1 when secure mode is on, else 0.
   int isSecure() const;
 
+  // checksum() and shortChecksum() always return the same storage, of this
+  // many bytes, which lives as long as the engine: a caller may read the
+  // result in place.
+  static constexpr std::size_t kResultSize = 36;
+
  private:
   // The report line of the raw-byte forms (kLineRaw in the source).
   static constexpr int kRawReportLine = 126;
@@ -123,7 +128,7 @@ class QelDigest {
   void shorten();
 
   // 32 digits or the short form, NUL-terminated.
-  char resultText_[36];
+  char resultText_[kResultSize];
   MString key_;
   std::int32_t secure_;
   Md5 context_;

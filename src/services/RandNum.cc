@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 
 #include "foundation/FieldFormat.h"
 #include "foundation/GlobalMutexes.h"
@@ -15,18 +16,22 @@ namespace {
 constexpr const char* kReportFile = "w:\\CPP\\Src\\core\\qelLib\\RandNum";
 constexpr const char* kRangeMessage = "Upper limit must exceed lower limit";
 
-constexpr int kTableSize = 55;
-constexpr int kLag = 31;
+constexpr int kTableSize = RandNum::kTableWords;
+constexpr int kLag = RandNum::kLag;
 
 // The one generator of the process. Zero-initialised before any constructor
-// runs; every field is read and written only under randomMutex(). `next`
-// and `partner` stay kLag apart (mod kTableSize).
+// runs; every field is read and written only under randomMutex(), here or by
+// a holder outside C++ (sharedGenerator()). `next` and `partner` stay kLag
+// apart (mod kTableSize).
 struct Generator {
   std::uint32_t lagTable[kTableSize];
-  int next;
-  int partner;
-  int seeded;
+  std::int32_t next;
+  std::int32_t partner;
+  std::int32_t seeded;
 };
+static_assert(offsetof(Generator, next) == RandNum::kNextWord * sizeof(std::uint32_t) &&
+                  offsetof(Generator, partner) == RandNum::kPartnerWord * sizeof(std::uint32_t),
+              "the layout sharedGenerator() describes");
 
 Generator gGenerator{};
 
@@ -120,13 +125,20 @@ std::int32_t RandNum::rVal() {
   if (range_ == 0) {
     return static_cast<std::int32_t>(lower_);
   }
-  std::uint32_t v;
-  {
-    MutexLock hold(randomMutex());
-    v = nextWord(gGenerator);
-  }
-  return static_cast<std::int32_t>(lower_ + v % range_);
+  return static_cast<std::int32_t>(lower_ + nextShared() % range_);
 }
+
+std::uint32_t RandNum::nextShared() {
+  MutexLock hold(randomMutex());
+  return nextWord(gGenerator);
+}
+
+RandNum::SharedGenerator RandNum::sharedGenerator() {
+  return {reinterpret_cast<std::uint32_t*>(&gGenerator), sizeof gGenerator,
+          sharedLockWord(randomMutex())};
+}
+
+void RandNum::wakeAfterSharedRelease() { qel::wakeAfterSharedRelease(randomMutex()); }
 
 namespace randnum_internal {
 

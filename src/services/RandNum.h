@@ -16,6 +16,8 @@
 #ifndef QEL_SERVICES_RANDNUM_H_
 #define QEL_SERVICES_RANDNUM_H_
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace qel {
@@ -35,6 +37,39 @@ class RandNum {
   RandNum& seed(int force);
   // One draw from the shared generator, the unsigned result read as signed.
   std::int32_t rVal();
+
+  // The limits as they are stored (for a caller that draws itself).
+  std::uint32_t lowerLimit() const { return lower_; }
+  std::uint32_t upperLimit() const { return upper_; }
+
+  // The next word of the shared generator, under its lock: what rVal()
+  // reduces to the limits.
+  static std::uint32_t nextShared();
+
+  // The shared generator, for a caller outside C++ that draws from it itself
+  // (the Java binding, which so needs no call into the library per draw).
+  // `words` are the generator's 32-bit words in the machine's byte order:
+  //   0 .. kTableWords - 1   the lagged table
+  //   kNextWord              the index last drawn
+  //   kPartnerWord           its partner, kLag ahead (mod kTableWords)
+  // A draw, while holding the lock: advance both indexes by one (mod
+  // kTableWords), store table[next] - table[partner] at table[next] and
+  // return it. The lock is taken through `lockWord` under the rules of
+  // port::RecursiveLock::sharedWord(), with wakeAfterSharedRelease() after a
+  // release that found 2. lockWord is nullptr when the platform's lock
+  // cannot be shared: draw through nextShared() then. The generator is
+  // seeded once any engine has been constructed.
+  struct SharedGenerator {
+    std::uint32_t* words;
+    std::size_t size;  // in bytes
+    std::atomic<std::uint32_t>* lockWord;
+  };
+  static constexpr int kTableWords = 55;
+  static constexpr int kLag = 31;
+  static constexpr int kNextWord = kTableWords;
+  static constexpr int kPartnerWord = kTableWords + 1;
+  static SharedGenerator sharedGenerator();
+  static void wakeAfterSharedRelease();
 
  private:
   std::uint32_t range_;

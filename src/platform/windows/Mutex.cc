@@ -43,4 +43,9 @@ void RecursiveLock::unlock() {
   LeaveCriticalSection(native(native_));
 }
 
+// A critical section has no word another holder could take it through.
+std::atomic<std::uint32_t>* RecursiveLock::sharedWord() { return nullptr; }
+
+void RecursiveLock::wakeAfterRelease() {}
+
 }  // namespace qel::port

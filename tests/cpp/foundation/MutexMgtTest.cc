@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <thread>
@@ -83,11 +85,30 @@ TEST(MutexMgtTest, ContendingThreadsLoseNoUpdates) {
       m.unlock();
     }
   };
+  // A holder outside C++ takes the lock through its word, as the Java side
+  // does: it never sleeps there, and wakes a sleeper when it finds one.
+  std::atomic<std::uint32_t>* word = qel::sharedLockWord(m);
+  auto wordWork = [&] {
+    for (int i = 0; i < kRounds; ++i) {
+      std::uint32_t free = 0;
+      while (!word->compare_exchange_weak(free, 1, std::memory_order_acquire)) {
+        free = 0;
+        std::this_thread::yield();
+      }
+      const long seen = counter;
+      std::this_thread::yield();
+      counter = seen + 1;
+      if (word->exchange(0, std::memory_order_release) == 2) qel::wakeAfterSharedRelease(m);
+    }
+  };
   std::thread t1(work);
   std::thread t2(work);
+  std::thread t3;
+  if (word != nullptr) t3 = std::thread(wordWork);
   t1.join();
   t2.join();
-  EXPECT_EQ(counter, 2L * kRounds);
+  if (t3.joinable()) t3.join();
+  EXPECT_EQ(counter, (word != nullptr ? 3L : 2L) * kRounds);
   EXPECT_EQ(m.lockCount(), 0);
 }
 

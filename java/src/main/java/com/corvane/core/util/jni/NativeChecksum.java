@@ -1,5 +1,10 @@
 package com.corvane.core.util.jni;
 
+import java.lang.invoke.MethodHandles;
+import java.lang.invoke.VarHandle;
+import java.nio.ByteBuffer;
+import java.nio.ByteOrder;
+import java.nio.charset.StandardCharsets;
 import java.util.Objects;
 
 /**
@@ -46,12 +51,23 @@ public final class NativeChecksum implements AutoCloseable {
   private final NativeHandle handle;
 
   /**
+   * The engine's result text, read in place: valid while the engine is open, so read only
+   * under this object's monitor after {@link NativeHandle#get(String)}.
+   */
+  private final ByteBuffer result;
+
+  /** Eight bytes at a time from the result text into a byte[] (both in the machine's order). */
+  private static final VarHandle LONGS =
+      MethodHandles.byteArrayViewVarHandle(long[].class, ByteOrder.nativeOrder());
+
+  /**
    * Opens a native digest engine: secure mode off, the default key, no digest started.
    *
    * @throws OutOfMemoryError when the engine cannot be allocated
    */
   public NativeChecksum() {
     handle = new NativeHandle(this, "NativeChecksum", NativeChecksum::open, NativeChecksum::close);
+    result = resultText(handle.get("checksum")).order(ByteOrder.nativeOrder());
   }
 
   /**
@@ -157,7 +173,7 @@ public final class NativeChecksum implements AutoCloseable {
    * @return the current result
    */
   public synchronized String checksum() {
-    return checksum(handle.get("checksum"));
+    return digits(result(handle.get("checksum")));
   }
 
   /**
@@ -169,7 +185,7 @@ public final class NativeChecksum implements AutoCloseable {
    */
   public synchronized String checksum(byte[] bytes) {
     Objects.requireNonNull(bytes, "bytes");
-    return checksum(handle.get("checksum"), bytes);
+    return digits(checksum(handle.get("checksum"), bytes));
   }
 
   /**
@@ -180,7 +196,7 @@ public final class NativeChecksum implements AutoCloseable {
    */
   public synchronized String shortChecksum(byte[] bytes) {
     Objects.requireNonNull(bytes, "bytes");
-    return shortChecksum(handle.get("shortChecksum"), bytes);
+    return digits(shortChecksum(handle.get("shortChecksum"), bytes));
   }
 
   /**
@@ -191,7 +207,7 @@ public final class NativeChecksum implements AutoCloseable {
    * @return 32 lowercase hexadecimal digits
    */
   public synchronized String checksum(String text) {
-    return checksum(handle.get("checksum"), text);
+    return digits(checksum(handle.get("checksum"), text, lengthOf(text)));
   }
 
   /**
@@ -201,7 +217,7 @@ public final class NativeChecksum implements AutoCloseable {
    * @return the short form
    */
   public synchronized String shortChecksum() {
-    return shortChecksum(handle.get("shortChecksum"));
+    return digits(shortResult(handle.get("shortChecksum")));
   }
 
   /**
@@ -212,7 +228,7 @@ public final class NativeChecksum implements AutoCloseable {
    * @return 10 lowercase hexadecimal digits
    */
   public synchronized String shortChecksum(String text) {
-    return shortChecksum(handle.get("shortChecksum"), text);
+    return digits(shortChecksum(handle.get("shortChecksum"), text, lengthOf(text)));
   }
 
   /**
@@ -262,6 +278,24 @@ public final class NativeChecksum implements AutoCloseable {
     handle.close();
   }
 
+  /** The engine's result, n ASCII digits, as a String. */
+  private String digits(int n) {
+    byte[] digits = new byte[n];
+    int i = 0;
+    for (; i + Long.BYTES <= n; i += Long.BYTES) {
+      LONGS.set(digits, i, result.getLong(i));
+    }
+    for (; i < n; i++) {
+      digits[i] = result.get(i);
+    }
+    return new String(digits, StandardCharsets.ISO_8859_1);
+  }
+
+  /** A text's length for the library, which then need not ask for it (-1 for null). */
+  private static int lengthOf(String text) {
+    return text == null ? -1 : text.length();
+  }
+
   private static native int open();
 
   private static native void close(int h);
@@ -280,17 +314,22 @@ public final class NativeChecksum implements AutoCloseable {
 
   private static native void endUpdate(int h);
 
-  private static native String checksum(int h);
+  // The engine's result text, in place: see {@link #result}.
+  private static native ByteBuffer resultText(int h);
 
-  private static native String checksum(int h, String text);
+  // These leave their result in the result text and return its length.
 
-  private static native String checksum(int h, byte[] bytes);
+  private static native int result(int h);
 
-  private static native String shortChecksum(int h);
+  private static native int checksum(int h, String text, int length);
 
-  private static native String shortChecksum(int h, byte[] bytes);
+  private static native int checksum(int h, byte[] bytes);
 
-  private static native String shortChecksum(int h, String text);
+  private static native int shortResult(int h);
+
+  private static native int shortChecksum(int h, byte[] bytes);
+
+  private static native int shortChecksum(int h, String text, int length);
 
   private static native boolean secureChecksum(int h);
 

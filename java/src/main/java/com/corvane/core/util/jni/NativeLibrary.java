@@ -76,7 +76,7 @@ public final class NativeLibrary {
    * between these classes and the native entry points. Changes whenever a native signature or
    * meaning changes, together with the native side.
    */
-  static final int INTERFACE_ID = 0x71656C02;
+  static final int INTERFACE_ID = 0x71656C03;
 
   /** Prefix of extraction directories: {@code qelNative-<pid>-<random>}. */
   private static final String EXTRACT_PREFIX = NAME + "-";

@@ -18,9 +18,11 @@ package com.corvane.core.util.jni;
  * java.security.SecureRandom} for secrets.
  *
  * <p>An instance owns one native engine: close it when done (it is {@link AutoCloseable});
- * one that is never closed frees its engine once garbage collected. Methods are synchronized;
- * distinct instances draw concurrently. Every method throws {@link IllegalStateException}
- * after {@link #close()}.
+ * one that is never closed frees its engine once garbage collected. Every method is safe to
+ * call from any thread and throws {@link IllegalStateException} after {@link #close()}. {@link
+ * #rVal()} takes no lock of its own: it draws from the shared generator in place, under the
+ * generator's lock, with no call into the native library, so any number of threads draw
+ * concurrently from one instance or many.
  */
 public final class NativeRandNum implements AutoCloseable {
   static {
@@ -30,6 +32,15 @@ public final class NativeRandNum implements AutoCloseable {
   private final NativeHandle handle;
 
   /**
+   * The engine's limits as it stored them: lower in the high half, upper in the low half.
+   * Written under this object's monitor after each limit setting, read by {@link #rVal()}.
+   */
+  private volatile long limits;
+
+  /** Set by {@link #close()}; {@link #rVal()} reads it instead of taking the monitor. */
+  private volatile boolean closed;
+
+  /**
    * Opens an engine with the default limits, seeding the shared generator if this is the
    * first use in the process.
    *
@@ -37,6 +48,7 @@ public final class NativeRandNum implements AutoCloseable {
    */
   public NativeRandNum() {
     handle = new NativeHandle(this, "NativeRandNum", NativeRandNum::open, NativeRandNum::close);
+    limits = limits(handle.get("limits"));
   }
 
   /**
@@ -47,7 +59,7 @@ public final class NativeRandNum implements AutoCloseable {
    * @return this object
    */
   public synchronized NativeRandNum limit(int lower, int upper) {
-    limit(handle.get("limit"), lower, upper);
+    limits = limit(handle.get("limit"), lower, upper);
     return this;
   }
 
@@ -58,7 +70,7 @@ public final class NativeRandNum implements AutoCloseable {
    * @return this object
    */
   public synchronized NativeRandNum lower(int value) {
-    lower(handle.get("lower"), value);
+    limits = lower(handle.get("lower"), value);
     return this;
   }
 
@@ -69,7 +81,7 @@ public final class NativeRandNum implements AutoCloseable {
    * @return this object
    */
   public synchronized NativeRandNum upper(int value) {
-    upper(handle.get("upper"), value);
+    limits = upper(handle.get("upper"), value);
     return this;
   }
 
@@ -90,8 +102,14 @@ public final class NativeRandNum implements AutoCloseable {
    *
    * @return the draw, as the {@code int} with the bits of the unsigned value
    */
-  public synchronized int rVal() {
-    return rVal(handle.get("rVal"));
+  public int rVal() {
+    long stored = limits;
+    if (closed) {
+      handle.get("rVal");  // throws
+    }
+    int lower = (int) (stored >>> 32);
+    int range = (int) stored - lower;
+    return range == 0 ? lower : lower + Integer.remainderUnsigned(SharedGenerator.next(), range);
   }
 
   /**
@@ -106,6 +124,7 @@ public final class NativeRandNum implements AutoCloseable {
   /** Frees the native engine. Closing again does nothing. */
   @Override
   public synchronized void close() {
+    closed = true;
     handle.close();
   }
 
@@ -113,13 +132,25 @@ public final class NativeRandNum implements AutoCloseable {
 
   private static native void close(int h);
 
-  private static native void limit(int h, int lower, int upper);
+  private static native long limits(int h);
 
-  private static native void lower(int h, int value);
+  private static native long limit(int h, int lower, int upper);
 
-  private static native void upper(int h, int value);
+  private static native long lower(int h, int value);
+
+  private static native long upper(int h, int value);
 
   private static native void seed(int h, boolean force);
 
-  private static native int rVal(int h);
+  /** The next word of the shared generator, drawn under its lock by the library. */
+  static native int nextShared();
+
+  /** The shared generator's words (see {@link SharedGenerator}). */
+  static native java.nio.ByteBuffer sharedGenerator();
+
+  /** The word of the generator's lock, or null when it cannot be taken from Java. */
+  static native java.nio.ByteBuffer sharedLock();
+
+  /** Wakes a thread asleep on the generator's lock, after a release that found one. */
+  static native void wakeAfterSharedRelease();
 }

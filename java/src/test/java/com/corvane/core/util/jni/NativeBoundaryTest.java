@@ -51,19 +51,23 @@ class NativeBoundaryTest {
   void handleOfAnotherFamilyIsRefusedAndLeftAlone() throws Exception {
     Method checksumOpen = nativeMethod(NativeChecksum.class, "open");
     Method checksumClose = nativeMethod(NativeChecksum.class, "close", int.class);
-    Method checksumOf = nativeMethod(NativeChecksum.class, "checksum", int.class, String.class);
+    Method checksumOf =
+        nativeMethod(NativeChecksum.class, "checksum", int.class, String.class, int.class);
     Method cypherClose = nativeMethod(NativeCypher.class, "close", int.class);
     Method encrypt = nativeMethod(NativeCypher.class, "encrypt", int.class, String.class);
-    Method rVal = nativeMethod(NativeRandNum.class, "rVal", int.class);
+    Method limits = nativeMethod(NativeRandNum.class, "limits", int.class);
     int digest = (Integer) call(checksumOpen);
     try {
       Throwable t = thrownBy(encrypt, digest, "x");
       assertInstanceOf(IllegalStateException.class, t);
       assertTrue(t.getMessage().contains("belongs to NativeChecksum"), t.getMessage());
-      assertInstanceOf(IllegalStateException.class, thrownBy(rVal, digest));
+      assertInstanceOf(IllegalStateException.class, thrownBy(limits, digest));
       assertInstanceOf(IllegalStateException.class, thrownBy(cypherClose, digest));
-      assertEquals("900150983cd24fb0d6963f7d28e17f72", call(checksumOf, digest, "abc"),
-          "the engine survived the foreign close");
+      assertEquals(32, call(checksumOf, digest, "abc", 3), "the engine survived the foreign close");
+      // A length the Java side would never pass: past the end, negative (asked for instead).
+      assertInstanceOf(StringIndexOutOfBoundsException.class,
+          thrownBy(checksumOf, digest, "abc", 4));
+      assertEquals(32, call(checksumOf, digest, "abc", -7));
     } finally {
       call(checksumClose, digest);
     }

@@ -88,6 +88,21 @@ class NativeRandNumTest {
   }
 
   @Test
+  void javaAndLibraryDrawsAdvanceOneSequence() {
+    try (NativeRandNum r = new NativeRandNum()) {
+      assertTrue(r.isOpen(), "an engine seeds the generator");
+      int[] v = new int[200];
+      for (int i = 0; i < v.length; i++) {
+        v[i] = i % 3 == 0 ? NativeRandNum.nextShared() : SharedGenerator.next();
+      }
+      // The lagged recurrence holds across both kinds of draw.
+      for (int i = 55; i < v.length; i++) {
+        assertEquals(v[i - 55] - v[i - 24], v[i], "draw " + i);
+      }
+    }
+  }
+
+  @Test
   void closedEngineThrows() {
     NativeRandNum r = new NativeRandNum();
     r.close();

@@ -8,7 +8,6 @@ import java.io.PrintStream;
 import java.nio.charset.Charset;
 import java.nio.file.Files;
 import java.nio.file.Paths;
-import java.util.function.BooleanSupplier;
 
 /**
  * Standard output that keeps the first write error. {@link PrintStream} swallows errors (a
@@ -83,18 +82,20 @@ final class CheckedOutput {
   private final Recorder recorder;
   private final PrintStream stream;
   private final Charset charset;
-  private final BooleanSupplier sinkIsPipe;
+  private final boolean standardOutput;
 
   CheckedOutput(OutputStream sink, Charset charset) {
-    this(sink, charset, () -> false);
+    this(sink, charset, false);
   }
 
   /**
-   * Output to {@code sink}; {@code sinkIsPipe} tells, once a write has failed, whether the sink
-   * is a pipe or socket, where a failed write means that its reader has gone.
+   * Output to {@code sink}; {@code standardOutput} says that the sink is descriptor 1, which
+   * is then asked, once a write has failed, whether it is a pipe or socket, where a failed
+   * write means that its reader has gone. (A flag, not a callback: a lambda's first use costs
+   * the tool's start-up several milliseconds.)
    */
-  CheckedOutput(OutputStream sink, Charset charset, BooleanSupplier sinkIsPipe) {
-    this.sinkIsPipe = sinkIsPipe;
+  private CheckedOutput(OutputStream sink, Charset charset, boolean standardOutput) {
+    this.standardOutput = standardOutput;
     this.recorder = new Recorder(sink);
     this.charset = charset;
     this.stream = new PrintStream(new BufferedOutputStream(recorder, 1 << 13), true, charset);
@@ -102,7 +103,7 @@ final class CheckedOutput {
 
   /** The process's standard output, in the encoding System.out uses. */
   static CheckedOutput standardOutput(OutputStream fd1) {
-    return new CheckedOutput(fd1, stdoutCharset(), CheckedOutput::standardOutputIsPipe);
+    return new CheckedOutput(fd1, stdoutCharset(), true);
   }
 
   /** The stream to print to. */
@@ -142,7 +143,8 @@ final class CheckedOutput {
    */
   boolean readerGone() {
     IOException e = recorder.error;
-    return e != null && ("Broken pipe".equals(e.getMessage()) || sinkIsPipe.getAsBoolean());
+    return e != null
+        && ("Broken pipe".equals(e.getMessage()) || standardOutput && standardOutputIsPipe());
   }
 
   // Descriptor 1 seen through /proc (Linux): a FIFO or a socket. Anywhere else, or when it

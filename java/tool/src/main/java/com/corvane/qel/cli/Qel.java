@@ -11,13 +11,11 @@ import java.util.LinkedHashMap;
 import java.util.Map;
 import java.util.concurrent.Callable;
 import picocli.CommandLine;
-import picocli.CommandLine.Command;
 import picocli.CommandLine.Model.CommandSpec;
-import picocli.CommandLine.Option;
+import picocli.CommandLine.Model.OptionSpec;
 import picocli.CommandLine.ParameterException;
 import picocli.CommandLine.ParseResult;
 import picocli.CommandLine.ScopeType;
-import picocli.CommandLine.Spec;
 
 /**
  * The {@code qel} command-line tool: one subcommand per service of the native library, and
@@ -28,34 +26,33 @@ import picocli.CommandLine.Spec;
  * <p>Exit codes: 0 success, 1 failure (including a failed write of the output), 2 wrong
  * arguments, 141 without a message when the reader of the output has gone (a closed pipe, as a
  * shell tool ended by SIGPIPE); {@code run} passes on the program's code.
+ *
+ * <p>Start-up is most of what a short command costs, and picocli's reflection over annotations
+ * (a dynamic proxy class generated per annotation type, every member inspected) is most of
+ * that. So the top command and {@code md5}, the command a script runs most, are modelled by
+ * hand (see {@link #commandSpec} and {@link ChecksumCommands}); the others keep their
+ * annotations and are built only when the command line names them or help lists them all.
+ * Help, the manual page and the completion come from the one model either way.
  */
-@Command(
-    name = "qel",
-    mixinStandardHelpOptions = true,
-    scope = ScopeType.INHERIT,
-    versionProvider = Qel.Version.class,
-    sortOptions = false,
-    usageHelpAutoWidth = true,
-    description = "The services of the qelNative library from the command line.",
-    footer = {"", "Exit codes: 0 success, 1 failure (also when the output cannot be written),"
-        + " 2 wrong arguments, 141 when the reader of the output has gone;"
-        + " 'run' passes on the program's code."})
 public final class Qel implements Callable<Integer> {
   /**
-   * The subcommands by name, in the order help lists them. Building picocli's model of a
-   * command reflects over its class and annotations, which is most of the tool's start-up; a
-   * command line that names a subcommand gets only that one (see {@link #commandLine}). The
-   * names are written out so that nothing is read from the other classes; a name that drifted
-   * from its annotation only costs the shortcut.
+   * The annotated subcommands by name, in the order help lists them ({@code md5}, modelled by
+   * hand, comes in at its place: {@link #MD5}). A command line that names a subcommand gets
+   * only that one (see {@link #commandLine}). The names are written out so that nothing is
+   * read from the other classes; a name that drifted from its annotation only costs the
+   * shortcut.
    */
   private static final Map<String, Class<?>> SUBCOMMANDS = new LinkedHashMap<>();
+
+  /** The name of the subcommand modelled by hand; a key of {@link #SUBCOMMANDS}. */
+  private static final String MD5 = "md5";
 
   static {
     SUBCOMMANDS.put("encrypt", CypherCommands.Encrypt.class);
     SUBCOMMANDS.put("decrypt", CypherCommands.Decrypt.class);
     SUBCOMMANDS.put("pw", CypherCommands.Pw.class);
     SUBCOMMANDS.put("unpw", CypherCommands.Unpw.class);
-    SUBCOMMANDS.put("md5", ChecksumCommands.class);
+    SUBCOMMANDS.put(MD5, ChecksumCommands.class);
     SUBCOMMANDS.put("random", RandomCommands.class);
     SUBCOMMANDS.put("env", IdentityCommands.Env.class);
     SUBCOMMANDS.put("uuid", IdentityCommands.Uuid.class);
@@ -83,20 +80,68 @@ public final class Qel implements Callable<Integer> {
   /** Exit code when the reader of standard output has gone: that of a shell tool SIGPIPE killed. */
   static final int BROKEN_PIPE = 128 + 13;
 
-  @Spec private CommandSpec spec;
+  private static final String TRACE = "--trace";
 
-  @Option(names = "--trace", scope = ScopeType.LOCAL,
-      description = "trace the native library on standard error")
-  private boolean trace;
-
-  @Option(names = "--log-to-file", scope = ScopeType.LOCAL,
-      description = "native error reports into an XML log file")
-  private boolean logToFile;
+  private static final String LOG_TO_FILE = "--log-to-file";
 
   private final CheckedOutput output;
 
+  private final CommandSpec spec;
+
   private Qel(CheckedOutput output) {
     this.output = output;
+    this.spec = commandSpec(this);
+  }
+
+  // What @Command(name = "qel", mixinStandardHelpOptions = true, scope = INHERIT, ...) and
+  // two @Option fields would declare. Subcommands inherit the usage settings, the footer and
+  // the version; those modelled by hand add the help options themselves (helpOptions), the
+  // annotated ones get picocli's mixin (see addSubcommand).
+  private static CommandSpec commandSpec(Qel qel) {
+    CommandSpec spec = CommandSpec.wrapWithoutInspection(qel);
+    spec.name("qel").scopeType(ScopeType.INHERIT).versionProvider(new Version());
+    spec.usageMessage()
+        .sortOptions(false)
+        .autoWidth(true)
+        .description("The services of the qelNative library from the command line.")
+        .footer("", "Exit codes: 0 success, 1 failure (also when the output cannot be written),"
+            + " 2 wrong arguments, 141 when the reader of the output has gone;"
+            + " 'run' passes on the program's code.");
+    spec.addOption(flag(TRACE, "trace the native library on standard error"));
+    spec.addOption(flag(LOG_TO_FILE, "native error reports into an XML log file"));
+    helpOptions(spec);
+    return spec;
+  }
+
+  /** A boolean option of one name, as an {@code @Option boolean} field declares it. */
+  static OptionSpec flag(String name, String description) {
+    return OptionSpec.builder(name)
+        .type(boolean.class)
+        .initialValue(false)
+        .description(description)
+        .build();
+  }
+
+  /**
+   * Adds {@code -h/--help} and {@code -V/--version} to a command modelled by hand, as
+   * {@code mixinStandardHelpOptions} adds them (after the command's own options) without
+   * reflecting over picocli's annotated mixin.
+   */
+  static void helpOptions(CommandSpec spec) {
+    spec.addOption(OptionSpec.builder("-h", "--help")
+        .type(boolean.class)
+        .initialValue(false)
+        .usageHelp(true)
+        .descriptionKey("mixinStandardHelpOptions.help")
+        .description("Show this help message and exit.")
+        .build());
+    spec.addOption(OptionSpec.builder("-V", "--version")
+        .type(boolean.class)
+        .initialValue(false)
+        .versionHelp(true)
+        .descriptionKey("mixinStandardHelpOptions.version")
+        .description("Print version information and exit.")
+        .build());
   }
 
   /**
@@ -117,13 +162,14 @@ public final class Qel implements Callable<Integer> {
   /** Runs the tool with the given output; returns the exit code. */
   static int run(String[] args, CheckedOutput output, PrintStream err) {
     Qel qel = new Qel(output);
+    Handlers handlers = qel.new Handlers(err);
     CommandLine cl = commandLine(qel, args)
         .setExpandAtFiles(false)  // an argument starting with @ is data, not a file of arguments
         .setOut(new PrintWriter(new OutputStreamWriter(output.stream(), output.charset()), true))
         .setErr(new PrintWriter(new OutputStreamWriter(err, output.charset()), true))
-        .setExecutionStrategy(qel::execute)
-        .setParameterExceptionHandler(Qel::usageError)
-        .setExecutionExceptionHandler((e, cmd, parsed) -> failure(e, cmd, err));
+        .setExecutionStrategy(handlers)
+        .setParameterExceptionHandler(handlers)
+        .setExecutionExceptionHandler(handlers);
     CommandLine run = cl.getSubcommands().get("run");
     if (run != null) {
       run.getCommandSpec().parser().stopAtPositional(true);
@@ -154,22 +200,38 @@ public final class Qel implements Callable<Integer> {
   // than help, which describes the others) only that one is built; parse errors and help then
   // read exactly as with all of them, since nothing else is reachable from that command line.
   private static CommandLine commandLine(Qel qel, String[] args) {
-    CommandLine cl = new CommandLine(qel);
-    Class<?> only = null;
+    CommandLine cl = new CommandLine(qel.spec);
+    String only = null;
     for (String arg : args) {
       if (!arg.startsWith("-")) {
-        only = "help".equals(arg) ? null : SUBCOMMANDS.get(arg);
+        only = "help".equals(arg) || !SUBCOMMANDS.containsKey(arg) ? null : arg;
         break;
       }
     }
     if (only != null) {
-      cl.addSubcommand(only);  // named by its annotation, as when all are added
+      addSubcommand(cl, qel, only);
     } else {
-      for (Class<?> c : SUBCOMMANDS.values()) {
-        cl.addSubcommand(c);
+      for (String name : SUBCOMMANDS.keySet()) {
+        addSubcommand(cl, qel, name);
       }
     }
     return cl;
+  }
+
+  private static void addSubcommand(CommandLine cl, Qel qel, String name) {
+    if (name.equals(MD5)) {
+      cl.addSubcommand(MD5, new CommandLine(new ChecksumCommands(qel).spec()));
+      return;
+    }
+    CommandLine sub = new CommandLine(SUBCOMMANDS.get(name));
+    if (sub.getCommandSpec().helpCommand()) {
+      cl.addSubcommand(sub);  // help's own options: it takes no -V
+      return;
+    }
+    // The top command has no mixin to hand down; the annotated commands get it themselves,
+    // before they are added, so their help options come after their own as before.
+    sub.getCommandSpec().mixinStandardHelpOptions(true);
+    cl.addSubcommand(sub);  // named by its annotation
   }
 
   /** Without a subcommand: the overview, on standard error, as a usage error. */
@@ -203,10 +265,10 @@ public final class Qel implements Callable<Integer> {
         if (home != null && !home.isEmpty()) {
           NativeSettings.setInstallRoot(home);
         }
-        if (trace) {
+        if (parsed.hasMatchedOption(TRACE)) {
           NativeSettings.setTrace(true);
         }
-        if (logToFile) {
+        if (parsed.hasMatchedOption(LOG_TO_FILE)) {
           NativeSettings.setLogToFile(true);
         }
       }
@@ -223,7 +285,36 @@ public final class Qel implements Callable<Integer> {
     }
   }
 
-  private static int usageError(ParameterException e, String[] args) {
+  /**
+   * picocli's hooks, in a class rather than as lambdas: the first lambda a run links costs
+   * several milliseconds of start-up.
+   */
+  private final class Handlers implements CommandLine.IExecutionStrategy,
+      CommandLine.IParameterExceptionHandler, CommandLine.IExecutionExceptionHandler {
+    private final PrintStream err;
+
+    Handlers(PrintStream err) {
+      this.err = err;
+    }
+
+    @Override
+    public int execute(ParseResult parsed) {
+      return Qel.this.execute(parsed);
+    }
+
+    @Override
+    public int handleParseException(ParameterException e, String[] args) {
+      return usageError(e);
+    }
+
+    @Override
+    public int handleExecutionException(Exception e, CommandLine cmd, ParseResult parsed)
+        throws Exception {
+      return failure(e, cmd, err);
+    }
+  }
+
+  private static int usageError(ParameterException e) {
     CommandLine cmd = e.getCommandLine();
     PrintWriter err = cmd.getErr();
     String name = cmd.getCommandSpec().qualifiedName();
@@ -239,7 +330,7 @@ public final class Qel implements Callable<Integer> {
       return FAILURE;  // reported once the command has ended
     }
     if (e instanceof ParameterException) {
-      return usageError((ParameterException) e, new String[0]);
+      return usageError((ParameterException) e);
     }
     if (e instanceof Failure || e instanceof IllegalArgumentException
         || e instanceof UncheckedIOException) {
