@@ -708,12 +708,7 @@ int MString::replaceAll(char from, char to) {
       }
       return static_cast<int>(count);
     }
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < len; ++i) {
-      const char c = t[i];
-      t[out] = c;
-      out += c != from ? 1 : 0;
-    }
+    const std::size_t out = qel::removeByte(t, len, from);
     t[out] = '\0';
     return static_cast<int>(len - out);
   }

@@ -6,6 +6,13 @@
 #include <emmintrin.h>
 #define QEL_REPLACEBYTES_SSE2 1
 #endif
+// SSSE3's byte shuffle packs the bytes a removal keeps; it is used where the
+// processor has it (asked once), the compiler being told per function.
+#if defined(QEL_REPLACEBYTES_SSE2) && defined(__GNUC__) && \
+    (defined(__x86_64__) || defined(__i386__))
+#include <tmmintrin.h>
+#define QEL_REPLACEBYTES_SSSE3 1
+#endif
 
 namespace qel {
 namespace {
@@ -22,7 +29,92 @@ int lowestBit(unsigned v) {
 }
 #endif
 
+#if defined(QEL_REPLACEBYTES_SSSE3)
+// For each mask of the bytes of eight to drop: the shuffle that moves the
+// kept ones to the front, in order, and how many they are.
+struct PackTable {
+  unsigned char shuffle[256][8];
+  unsigned char kept[256];
+};
+
+constexpr PackTable makePackTable() {
+  PackTable t{};
+  for (unsigned m = 0; m < 256; ++m) {
+    unsigned k = 0;
+    for (unsigned j = 0; j < 8; ++j) {
+      if (((m >> j) & 1U) == 0) {
+        t.shuffle[m][k++] = static_cast<unsigned char>(j);
+      }
+    }
+    t.kept[m] = static_cast<unsigned char>(k);
+    for (; k < 8; ++k) {
+      t.shuffle[m][k] = 0x80;  // a zero byte
+    }
+  }
+  return t;
+}
+
+constexpr PackTable kPack = makePackTable();
+
+bool haveSsse3() {
+  static const bool have = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return have;
+}
+
+// Sixteen bytes at a time, each half packed by one shuffle and stored as
+// eight bytes. In place: every store lands at or before the bytes it
+// replaces, within the block already loaded.
+__attribute__((target("ssse3"))) std::size_t removeSsse3(char* t, std::size_t len, char c,
+                                                         std::size_t* done) {
+  const __m128i cV = _mm_set1_epi8(c);
+  std::size_t out = 0;
+  std::size_t i = 0;
+  for (; len - i >= 16; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    const auto drop = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cV)));
+    if (drop == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(t + out), v);
+      out += 16;
+      continue;
+    }
+    const unsigned lo = drop & 0xFFU;
+    const unsigned hi = drop >> 8;
+    _mm_storel_epi64(
+        reinterpret_cast<__m128i*>(t + out),
+        _mm_shuffle_epi8(v, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.shuffle[lo]))));
+    out += kPack.kept[lo];
+    _mm_storel_epi64(
+        reinterpret_cast<__m128i*>(t + out),
+        _mm_shuffle_epi8(_mm_srli_si128(v, 8),
+                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kPack.shuffle[hi]))));
+    out += kPack.kept[hi];
+  }
+  *done = i;
+  return out;
+}
+#endif
+
 }  // namespace
+
+std::size_t removeByte(char* t, std::size_t len, char c) {
+  std::size_t out = 0;
+  std::size_t i = 0;
+#if defined(QEL_REPLACEBYTES_SSSE3)
+  if (haveSsse3()) {
+    out = removeSsse3(t, len, c, &i);
+  }
+#endif
+  // Branch-free, so that dense matches cost no mispredictions.
+  for (; i < len; ++i) {
+    const char b = t[i];
+    t[out] = b;
+    out += b != c ? 1 : 0;
+  }
+  return out;
+}
 
 std::size_t countByte(const char* s, std::size_t len, char c) {
   std::size_t n = 0;

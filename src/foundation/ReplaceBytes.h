@@ -1,12 +1,17 @@
-// Copies of a text with every copy of one byte replaced by a short text, and
-// counts of a byte, sixteen bytes at a time where SSE2 is there: the
-// byte-level half of replacing a character that is always a whole character.
+// Copies of a text with every copy of one byte replaced by a short text,
+// removals and counts of a byte, sixteen bytes at a time where SSE2 (and for
+// removals SSSE3) is there: the byte-level half of replacing a character
+// that is always a whole character.
 #ifndef QEL_FOUNDATION_REPLACEBYTES_H_
 #define QEL_FOUNDATION_REPLACEBYTES_H_
 
 #include <cstddef>
 
 namespace qel {
+
+// Removes every byte equal to c from the len bytes at t, in place, and
+// returns how many are left (at the front of t; nothing is terminated).
+std::size_t removeByte(char* t, std::size_t len, char c);
 
 // How many of the len bytes at s equal c.
 std::size_t countByte(const char* s, std::size_t len, char c);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -11,8 +12,9 @@ namespace {
 
 // Against byte loops, on texts of every length around the block sizes (and a
 // few past the 255 blocks a count gathers) with matches sparse and dense,
-// replacements of 0 to 17 bytes, and an output block of exactly the result
-// and one byte (the address sanitizer sees any store past it).
+// replacements of 0 to 17 bytes, an output block of exactly the result and
+// one byte and removals in a block of exactly the text (the address
+// sanitizer sees any access past either).
 TEST(ReplaceBytesTest, MatchesByteLoops) {
   std::mt19937 rng(5);
   for (int round = 0; round < 4000; ++round) {
@@ -27,6 +29,13 @@ TEST(ReplaceBytesTest, MatchesByteLoops) {
     char* end = qel::replaceByte(out.get(), src.data(), src.size(), '%', to.data(), to.size());
     ASSERT_EQ(std::string(out.get(), end), want) << round;
     ASSERT_EQ(out[want.size()], '#') << round;
+    std::string removed;
+    for (char c : src) {
+      if (c != '%') removed += c;
+    }
+    auto in = std::make_unique<char[]>(src.size());
+    std::memcpy(in.get(), src.data(), src.size());
+    ASSERT_EQ(std::string(in.get(), qel::removeByte(in.get(), src.size(), '%')), removed) << round;
     ASSERT_EQ(qel::countByte(src.data(), src.size(), '%'),
               static_cast<std::size_t>(std::count(src.begin(), src.end(), '%')))
         << round;
