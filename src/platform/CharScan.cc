@@ -167,51 +167,69 @@ const unsigned char* utf8Blocks(const unsigned char* p, const unsigned char* end
     const auto cont = static_cast<unsigned>(_mm_movemask_epi8(contV));
     const unsigned lead = high & ~cont;  // 0xC0..0xFF
     const unsigned fromE0 = lead & ~below(v, -32);
-    const unsigned fromF0 = fromE0 & ~below(v, -16);
-    if ((lead & below(v, -62)) != 0 || (fromF0 & ~below(v, -11)) != 0) {
-      *judge = true;  // C0, C1 and F5..FF start nothing
-      break;
-    }
-    const unsigned three = fromE0 & ~fromF0;
-    const unsigned needed = owed | ((lead | fromE0) << 1) | (fromE0 << 2) | (fromF0 << 3);
-    // lead | fromE0 == lead; written out: every lead owes its next byte, a
-    // three- or four-byte lead the one after, a four-byte lead a third.
-    if ((needed & 0xFFFFU) != cont) {
-      *judge = true;
-      break;
-    }
-    unsigned rule = owedRule;
+    // Leads that ask more than the structure: C0 and C1 (invalid), E0 and ED
+    // (a second-byte rule) and F0..FF (four bytes, or invalid). Without them,
+    // and with no rule owed, the structure is the whole check.
+    const __m128i specialV =
+        _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-17)),   // F0..FF, ASCII
+                                  _mm_cmplt_epi8(v, _mm_set1_epi8(-62))),  // 80..C1
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0))),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xED)))));
+    const unsigned special = lead & static_cast<unsigned>(_mm_movemask_epi8(specialV));
+    unsigned needed = 0;
     unsigned nextRule = 0;
-    if (fromE0 != 0) {
-      const unsigned e0 = equal(v, 0xE0) & three;
-      const unsigned ed = equal(v, 0xED) & three;
-      const unsigned f0 = equal(v, 0xF0) & fromF0;
-      const unsigned f4 = equal(v, 0xF4) & fromF0;
-      if ((e0 | ed | f0 | f4 | rule) != 0) {
-        const unsigned to8F = cont & below(v, -112);  // 0x80..0x8F
-        const unsigned to9F = cont & below(v, -96);   // 0x80..0x9F
-        const unsigned first = rule;                  // byte 0's rule, owed
-        const unsigned bad = ((e0 << 1 | ((first & kRuleE0) != 0 ? 1U : 0U)) & to9F) |
-                             ((ed << 1 | ((first & kRuleED) != 0 ? 1U : 0U)) & cont & ~to9F) |
-                             ((f0 << 1 | ((first & kRuleF0) != 0 ? 1U : 0U)) & to8F) |
-                             ((f4 << 1 | ((first & kRuleF4) != 0 ? 1U : 0U)) & cont & ~to8F);
-        if ((bad & 0xFFFFU) != 0) {
+    if ((special | owedRule) == 0) {
+      needed = owed | (lead << 1) | (fromE0 << 2);
+      if ((needed & 0xFFFFU) != cont) {
+        *judge = true;
+        break;
+      }
+    } else {
+      const unsigned fromF0 = fromE0 & ~below(v, -16);
+      if ((lead & below(v, -62)) != 0 || (fromF0 & ~below(v, -11)) != 0) {
+        *judge = true;  // C0, C1 and F5..FF start nothing
+        break;
+      }
+      const unsigned three = fromE0 & ~fromF0;
+      needed = owed | ((lead | fromE0) << 1) | (fromE0 << 2) | (fromF0 << 3);
+      // lead | fromE0 == lead; written out: every lead owes its next byte, a
+      // three- or four-byte lead the one after, a four-byte lead a third.
+      if ((needed & 0xFFFFU) != cont) {
+        *judge = true;
+        break;
+      }
+      const unsigned rule = owedRule;
+      if (fromE0 != 0) {
+        const unsigned e0 = equal(v, 0xE0) & three;
+        const unsigned ed = equal(v, 0xED) & three;
+        const unsigned f0 = equal(v, 0xF0) & fromF0;
+        const unsigned f4 = equal(v, 0xF4) & fromF0;
+        if ((e0 | ed | f0 | f4 | rule) != 0) {
+          const unsigned to8F = cont & below(v, -112);  // 0x80..0x8F
+          const unsigned to9F = cont & below(v, -96);   // 0x80..0x9F
+          const unsigned first = rule;                  // byte 0's rule, owed
+          const unsigned bad = ((e0 << 1 | ((first & kRuleE0) != 0 ? 1U : 0U)) & to9F) |
+                               ((ed << 1 | ((first & kRuleED) != 0 ? 1U : 0U)) & cont & ~to9F) |
+                               ((f0 << 1 | ((first & kRuleF0) != 0 ? 1U : 0U)) & to8F) |
+                               ((f4 << 1 | ((first & kRuleF4) != 0 ? 1U : 0U)) & cont & ~to8F);
+          if ((bad & 0xFFFFU) != 0) {
+            *judge = true;
+            break;
+          }
+          nextRule = ((e0 >> 15) != 0 ? kRuleE0 : 0) | ((ed >> 15) != 0 ? kRuleED : 0) |
+                     ((f0 >> 15) != 0 ? kRuleF0 : 0) | ((f4 >> 15) != 0 ? kRuleF4 : 0);
+        }
+      } else if (rule != 0) {
+        const unsigned to8F = cont & below(v, -112);
+        const unsigned to9F = cont & below(v, -96);
+        const bool bad = ((rule & kRuleE0) != 0 && (to9F & 1U) != 0) ||
+                         ((rule & kRuleED) != 0 && (to9F & 1U) == 0) ||
+                         ((rule & kRuleF0) != 0 && (to8F & 1U) != 0) ||
+                         ((rule & kRuleF4) != 0 && (to8F & 1U) == 0);
+        if (bad) {
           *judge = true;
           break;
         }
-        nextRule = ((e0 >> 15) != 0 ? kRuleE0 : 0) | ((ed >> 15) != 0 ? kRuleED : 0) |
-                   ((f0 >> 15) != 0 ? kRuleF0 : 0) | ((f4 >> 15) != 0 ? kRuleF4 : 0);
-      }
-    } else if (rule != 0) {
-      const unsigned to8F = cont & below(v, -112);
-      const unsigned to9F = cont & below(v, -96);
-      const bool bad = ((rule & kRuleE0) != 0 && (to9F & 1U) != 0) ||
-                       ((rule & kRuleED) != 0 && (to9F & 1U) == 0) ||
-                       ((rule & kRuleF0) != 0 && (to8F & 1U) != 0) ||
-                       ((rule & kRuleF4) != 0 && (to8F & 1U) == 0);
-      if (bad) {
-        *judge = true;
-        break;
       }
     }
     contSum = _mm_add_epi8(contSum, contV);
