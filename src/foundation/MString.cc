@@ -748,37 +748,20 @@ int MString::replaceAll(const char* from, const char* to) {
   const std::size_t len = std::strlen(text_);
   const bool shortSearch = fromBytes <= kShortPattern && alwaysStartsChar(CharScanner(), from[0]);
   if (shortSearch && toBytes <= fromBytes && len <= static_cast<std::size_t>(capacity_)) {
-    // As below, with each byte copied or replaced as the scan passes it: the
-    // loop makes no call per match when matches are dense.
+    // As below, with each byte copied or replaced as the scan passes it,
+    // sixteen bytes at a time: no call per match when matches are dense.
     const char* q = findShort(text_, from, fromBytes);
     if (q == nullptr) {
       return 0;
     }
     Block fresh = newBlock(capacity_);
-    char* out = copyBytes(fresh.get(), text_, static_cast<std::size_t>(q - text_));
-    const char* const end = text_ + len;
-    const char f = from[0];
-    int count = 0;
-    while (q < end) {
-      if (*q == f) {
-        std::size_t j = 1;
-        while (j < fromBytes && q[j] == from[j]) {  // stops at the terminator
-          ++j;
-        }
-        if (j == fromBytes) {
-          if (toBytes != 0) {
-            out = copyBytes(out, to, toBytes);
-          }
-          q += fromBytes;
-          ++count;
-          continue;
-        }
-      }
-      *out++ = *q++;
-    }
+    char* const out = copyBytes(fresh.get(), text_, static_cast<std::size_t>(q - text_));
+    std::size_t count = 0;
+    qel::replaceShort(out, q, len - static_cast<std::size_t>(q - text_), from, fromBytes, to,
+                      toBytes, &count);
     delete[] text_;
     text_ = fresh.release();
-    return count;
+    return static_cast<int>(count);
   }
   if (toBytes <= fromBytes && len <= static_cast<std::size_t>(capacity_)) {
     // The result is never longer than the text, so it keeps the block's

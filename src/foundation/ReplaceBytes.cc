@@ -1,5 +1,6 @@
 #include "foundation/ReplaceBytes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -113,6 +114,73 @@ std::size_t removeByte(char* t, std::size_t len, char c) {
     t[out] = b;
     out += b != c ? 1 : 0;
   }
+  return out;
+}
+
+char* replaceShort(char* out, const char* src, std::size_t len, const char* pat, std::size_t m,
+                   const char* to, std::size_t toBytes, std::size_t* count) {
+  char* const room = out + len;
+  std::size_t i = 0;
+  std::size_t n = 0;
+#if defined(QEL_REPLACEBYTES_SSE2)
+  // Blocks without the pattern's first byte are copied whole; at a
+  // candidate the pattern is compared in one go, and where the text repeats
+  // the pattern, as many copies as fit in sixteen bytes are replaced at once.
+  // The output never runs ahead of the input (toBytes <= m), so a 16-byte
+  // store at out stays within len; loads stay below i + 32 <= len.
+  const std::size_t k = 16 / m;  // copies of the pattern in a tile
+  alignas(16) char patTile[16] = {};
+  alignas(16) char toTile[16] = {};
+  for (std::size_t c = 0; c < k; ++c) {
+    std::memcpy(patTile + c * m, pat, m);
+    if (toBytes != 0) {  // to may be null then
+      std::memcpy(toTile + c * toBytes, to, toBytes);
+    }
+  }
+  const __m128i patV = _mm_load_si128(reinterpret_cast<const __m128i*>(patTile));
+  const __m128i toV = _mm_load_si128(reinterpret_cast<const __m128i*>(toTile));
+  const __m128i firstV = _mm_set1_epi8(pat[0]);
+  const unsigned one = m == 16 ? 0xFFFFU : (1U << m) - 1;
+  const unsigned all = k * m == 16 ? 0xFFFFU : (1U << (k * m)) - 1;
+  while (len - i >= 32) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, firstV)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    if (hits == 0) {
+      out += 16;
+      i += 16;
+      continue;
+    }
+    const auto b = static_cast<std::size_t>(lowestBit(hits));
+    out += b;
+    i += b;
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const auto eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, patV)));
+    const std::size_t copies = (eq & all) == all ? k : (eq & one) == one ? 1 : 0;
+    if (copies == 0) {
+      *out++ = src[i++];
+      continue;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), toV);
+    out += copies * toBytes;
+    i += copies * m;
+    n += copies;
+  }
+#endif
+  while (i < len) {
+    if (src[i] == pat[0] && len - i >= m && std::memcmp(src + i, pat, m) == 0) {
+      for (std::size_t j = 0; j < toBytes; ++j) {
+        *out++ = to[j];
+      }
+      i += m;
+      ++n;
+    } else {
+      *out++ = src[i++];
+    }
+  }
+  // A store may have reached up to 15 bytes past the end: zero again.
+  std::memset(out, 0, std::min<std::size_t>(16, static_cast<std::size_t>(room - out)));
+  *count += n;
   return out;
 }
 
