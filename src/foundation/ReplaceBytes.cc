@@ -143,28 +143,31 @@ char* replaceShort(char* out, const char* src, std::size_t len, const char* pat,
   const unsigned one = m == 16 ? 0xFFFFU : (1U << m) - 1;
   const unsigned all = k * m == 16 ? 0xFFFFU : (1U << (k * m)) - 1;
   while (len - i >= 32) {
+    // Branches rather than arithmetic on what was loaded: where they are
+    // predicted, the next load need not wait for this one.
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, firstV)));
+    const auto eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, patV)));
+    if ((eq & all) == all) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), toV);
+      out += k * toBytes;
+      i += k * m;
+      n += k;
+      continue;
+    }
+    if ((eq & one) == one) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), toV);
+      out += toBytes;
+      i += m;
+      ++n;
+      continue;
+    }
+    // No occurrence here: the bytes up to the next candidate (at least one)
+    // are copied.
+    const auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, firstV))) & ~1U;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-    if (hits == 0) {
-      out += 16;
-      i += 16;
-      continue;
-    }
-    const auto b = static_cast<std::size_t>(lowestBit(hits));
-    out += b;
-    i += b;
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    const auto eq = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(w, patV)));
-    const std::size_t copies = (eq & all) == all ? k : (eq & one) == one ? 1 : 0;
-    if (copies == 0) {
-      *out++ = src[i++];
-      continue;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), toV);
-    out += copies * toBytes;
-    i += copies * m;
-    n += copies;
+    const std::size_t skip = hits == 0 ? 16 : static_cast<std::size_t>(lowestBit(hits));
+    out += skip;
+    i += skip;
   }
 #endif
   while (i < len) {
