@@ -213,7 +213,7 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
     for (const Run& run : runs) {
       const auto it = run.counters.find("ns_per_byte");
       if (run.run_type == Run::RT_Iteration && !run.error_occurred && it != run.counters.end()) {
-        nsPerByte_[run.benchmark_name()] = it->second.value * 1e9;
+        nsPerByte_[run.benchmark_name()] = it->second.value;
       }
     }
     display_->ReportRuns(runs);
@@ -243,8 +243,10 @@ void printSummary(const CollectingReporter& results) {
   for (const Operation& op : kOperations) {
     for (const Locale& loc : kLocales) {
       for (const Text& txt : kTexts) {
-        const double small = results.nsPerByte(benchmarkName(op, loc, txt, kSizes[0]));
-        const double large = results.nsPerByte(benchmarkName(op, loc, txt, kSizes[1]));
+        const double small =
+            results.nsPerByte(benchmarkName(op, loc, txt, kSizes[0]) + "/manual_time");
+        const double large =
+            results.nsPerByte(benchmarkName(op, loc, txt, kSizes[1]) + "/manual_time");
         if (small <= 0 || large <= 0) {
           continue;  // filtered out or skipped
         }
