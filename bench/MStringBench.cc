@@ -8,10 +8,19 @@
 //
 // The text is "%w" repeated, w "a" or "€€€" (three 3-byte characters): a
 // match for '%' every few characters. An operation that changes the text
-// works on a fresh copy each iteration; the copy (one allocation and a
-// memcpy) is timed with it.
+// works on a fresh copy each call; the copy (one allocation and a memcpy) is
+// timed with it.
+//
+// The machine may be shared and the short runs (0.01 s each) see little of
+// it, so every figure, the counts' and the operations' alike, is taken the
+// same way: an iteration is kSamples samples, each of them enough calls to
+// cover 1 MiB (one call at 1 MiB, 1024 at 1 KiB), and its time is that of
+// its fastest sample: a sample another process interrupted is dropped rather
+// than averaged in. Every figure is thus the time to get through 1 MiB.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <functional>
@@ -40,6 +49,36 @@ struct Text {
 
 const Text kTexts[] = {{"ascii", "a", 1}, {"3byte", "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 3}};
 constexpr int kSizes[] = {1 << 10, 1 << 20};
+
+constexpr int kSamples = 3;  // per iteration, the fastest kept
+constexpr std::size_t kSampleBytes = std::size_t{1} << 20;
+
+// Runs call() (on `bytes` bytes) as above and reports each iteration's
+// fastest sample as its time (the benchmark uses manual time), and the mean
+// of those per byte as the counter "ns_per_byte".
+template <class Call>
+void timeSamples(benchmark::State& state, std::size_t bytes, Call&& call) {
+  using Clock = std::chrono::steady_clock;
+  const std::size_t calls = std::max<std::size_t>(1, kSampleBytes / bytes);
+  double total = 0;
+  for (auto _ : state) {
+    double best = 0;
+    for (int k = 0; k < kSamples; ++k) {
+      const Clock::time_point t0 = Clock::now();
+      for (std::size_t c = 0; c < calls; ++c) {
+        call();
+      }
+      const std::chrono::duration<double> t = Clock::now() - t0;
+      best = k == 0 ? t.count() : std::min(best, t.count());
+    }
+    state.SetIterationTime(best);
+    total += best;
+  }
+  const auto sampleBytes = static_cast<double>(calls * bytes);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(calls * bytes));
+  state.counters["ns_per_byte"] =
+      total * 1e9 / static_cast<double>(state.iterations()) / sampleBytes;
+}
 
 std::string repeatTo(const std::string& unit, std::size_t bytes) {
   std::string r;
@@ -114,7 +153,7 @@ void runOperation(benchmark::State& state, const Operation& op, const Locale& lo
   const Input in = makeInput(txt, bytes);
   const std::string& source = op.onBlanks ? in.blanks : in.text;
   MString fixed(source.c_str());
-  for (auto _ : state) {
+  timeSamples(state, source.size(), [&] {
     if (op.edits) {
       MString s(fixed);
       benchmark::DoNotOptimize(op.run(s, in));
@@ -122,11 +161,7 @@ void runOperation(benchmark::State& state, const Operation& op, const Locale& lo
     } else {
       benchmark::DoNotOptimize(op.run(fixed, in));
     }
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
-  state.counters["ns_per_byte"] = benchmark::Counter(
-      static_cast<double>(source.size()),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  });
   std::setlocale(LC_ALL, "C");
 }
 
@@ -159,13 +194,12 @@ std::size_t countVectorised(const char* p, std::size_t n) {
 
 void countChars(benchmark::State& state, const Text& txt, int bytes, bool vectorised) {
   const std::string text = makeInput(txt, bytes).text;
-  for (auto _ : state) {
+  timeSamples(state, text.size(), [&] {
     const char* p = text.data();
     benchmark::DoNotOptimize(p);
     benchmark::DoNotOptimize(vectorised ? countVectorised(p, text.size())
                                         : countByteAtATime(p, text.size()));
-  }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  });
 }
 
 // Passes every report on to the display reporter the flags chose and keeps
@@ -233,7 +267,8 @@ int main(int argc, char** argv) {
               .c_str(),
           [&txt, vectorised](benchmark::State& state) {
             countChars(state, txt, kSizes[1], vectorised);
-          });
+          })
+          ->UseManualTime();
     }
   }
   for (const Operation& op : kOperations) {
@@ -243,7 +278,8 @@ int main(int argc, char** argv) {
           benchmark::RegisterBenchmark(benchmarkName(op, loc, txt, bytes).c_str(),
                                        [&op, &loc, &txt, bytes](benchmark::State& state) {
                                          runOperation(state, op, loc, txt, bytes);
-                                       });
+                                       })
+              ->UseManualTime();
         }
       }
     }

@@ -30,12 +30,12 @@ checksum(byte[]) vs MessageDigest.digest, 1 MiB | java/qel_checksum_bytes/1MiB |
 ZKID.getOne() vs UUID.randomUUID().toString() | java/zkid_getOne | java/jdk_uuid_toString | >= 2.0
 rVal() vs Random.nextInt(bound) | java/qel_rVal/1_thread | java/jdk_random_nextInt/1_thread | <= 2.5
 rVal() 8 threads: time per draw vs 1 thread | java/qel_rVal/8_threads | java/qel_rVal/1_thread | <= 2.0
-MString walk / char count, C, ASCII 1 MiB | mstring/BM_MString_*/C/ascii/1048576 | mstring/BM_CountChars/ascii/1048576 | <= 2
-MString walk / char count, C, 3-byte 1 MiB | mstring/BM_MString_*/C/3byte/1048576 | mstring/BM_CountChars/3byte/1048576 | <= 2
-MString walk / char count, UTF-8, ASCII 1 MiB | mstring/BM_MString_*/UTF-8/ascii/1048576 | mstring/BM_CountChars/ascii/1048576 | <= 2
-MString walk / char count, UTF-8, 3-byte 1 MiB | mstring/BM_MString_*/UTF-8/3byte/1048576 | mstring/BM_CountChars/3byte/1048576 | <= 2
-MString walk / vectorised count, UTF-8, 3-byte | mstring/BM_MString_*/UTF-8/3byte/1048576 | mstring/BM_CountCharsVectorised/3byte/1048576 | -
-MString per byte, 1 MiB vs 1 KiB | mstring/BM_MString_*/1048576 | mstring/BM_MString_*/1024 | <= 2 | 1024
+MString walk / char count, C, ASCII 1 MiB | mstring/BM_MString_*/C/ascii/1048576/manual_time | mstring/BM_CountChars/ascii/1048576/manual_time | <= 2
+MString walk / char count, C, 3-byte 1 MiB | mstring/BM_MString_*/C/3byte/1048576/manual_time | mstring/BM_CountChars/3byte/1048576/manual_time | <= 2
+MString walk / char count, UTF-8, ASCII 1 MiB | mstring/BM_MString_*/UTF-8/ascii/1048576/manual_time | mstring/BM_CountChars/ascii/1048576/manual_time | <= 2
+MString walk / char count, UTF-8, 3-byte 1 MiB | mstring/BM_MString_*/UTF-8/3byte/1048576/manual_time | mstring/BM_CountChars/3byte/1048576/manual_time | <= 2
+MString walk / vectorised count, UTF-8, 3-byte | mstring/BM_MString_*/UTF-8/3byte/1048576/manual_time | mstring/BM_CountCharsVectorised/3byte/1048576/manual_time | -
+MString per byte, 1 MiB vs 1 KiB | mstring/BM_MString_*/1048576/manual_time | mstring/BM_MString_*/1024/manual_time | <= 2
 runProcess(/bin/true) vs posix_spawn | process/BM_ProcessMgtRunTrue/* | process/BM_PosixSpawnTrue/* | <= 1.2
 runProcess vs ProcessBuilder (Java) | java/qel_runProcess | java/jdk_processBuilder | -
 start()+waitFor() piped vs ProcessBuilder | java/qel_start_piped | java/jdk_start_piped | <= 0.6

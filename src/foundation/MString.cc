@@ -9,6 +9,8 @@
 #include <ostream>
 #include <utility>
 
+#include "foundation/PatternSearch.h"
+#include "foundation/ReplaceBytes.h"
 #include "platform/CharScan.h"
 #include "platform/Mbcs.h"
 
@@ -124,94 +126,6 @@ inline const char* findByte(const char* q, char c) {
   return std::strchr(q + kNear, c);
 }
 
-// The byte occurrences of a pattern in a NUL-terminated text, left to right,
-// in one pass (Knuth-Morris-Pratt): no text byte is compared more than a
-// bounded number of times, amortised, so a whole search costs time linear in
-// text plus pattern whatever either holds. Between partial matches the scan
-// skips ahead with strchr to the next copy of the first pattern byte.
-class BytePattern {
- public:
-  // pattern: m >= 1 bytes, none of them NUL; it must outlive the object and
-  // may lie inside the text searched.
-  BytePattern(const char* pattern, std::size_t m) : p_(pattern), m_(m) {
-    std::size_t* f = inline_;
-    if (m > kInline) {
-      heap_ = std::make_unique<std::size_t[]>(m);
-      f = heap_.get();
-    }
-    // f[i]: length of the longest proper prefix of p[0..i] that is also a
-    // suffix of it.
-    f[0] = 0;
-    for (std::size_t i = 1, k = 0; i < m; ++i) {
-      while (k > 0 && p_[i] != p_[k]) {
-        k = f[k - 1];
-      }
-      if (p_[i] == p_[k]) {
-        ++k;
-      }
-      f[i] = k;
-    }
-    fail_ = f;
-  }
-  BytePattern(const BytePattern&) = delete;
-  BytePattern& operator=(const BytePattern&) = delete;
-
-  // The start of the next occurrence, scanning on from *at; *at is then just
-  // past it. Null at the terminator (*at is then left as it was). The scan
-  // keeps its partial match, so overlapping occurrences are found too unless
-  // restart() is called.
-  const char* next(const char*& at) {
-    const char* q = at;
-    for (;;) {
-      if (k_ == 0) {
-        q = findByte(q, p_[0]);
-        if (q == nullptr) {
-          return nullptr;
-        }
-        // From no partial match, the bytes that agree with the pattern here
-        // are exactly the state the automaton would reach reading them (the
-        // pattern holds no NUL, so the terminator stops the comparison).
-        std::size_t j = 1;
-        while (j < m_ && q[j] == p_[j]) {
-          ++j;
-        }
-        k_ = j;
-        q += j;
-      } else {
-        const char c = *q;
-        if (c == '\0') {
-          return nullptr;
-        }
-        while (k_ > 0 && p_[k_] != c) {
-          k_ = fail_[k_ - 1];
-        }
-        if (p_[k_] == c) {
-          ++k_;
-        }
-        ++q;
-      }
-      if (k_ == m_) {
-        k_ = fail_[m_ - 1];
-        at = q;
-        return q - m_;
-      }
-    }
-  }
-
-  // Forgets the partial match: the next occurrence starts at or after the
-  // scan position.
-  void restart() { k_ = 0; }
-
- private:
-  static constexpr std::size_t kInline = 32;
-  const char* p_;
-  std::size_t m_;
-  std::size_t k_ = 0;  // bytes of the pattern matched so far
-  std::size_t inline_[kInline];
-  std::unique_ptr<std::size_t[]> heap_;
-  const std::size_t* fail_ = nullptr;
-};
-
 // The character starts of a text, met in increasing order: tells whether a
 // byte position starts a character and which index it has, walking every
 // character once over all questions together. In a single-byte locale every
@@ -219,7 +133,8 @@ class BytePattern {
 class CharWalk {
  public:
   // start is a character start with index `index`.
-  CharWalk(const char* start, int index) : at_(start), index_(index) {}
+  CharWalk(const char* start, int index, const CharScanner& chars = CharScanner())
+      : chars_(chars), at_(start), index_(index) {}
 
   // p must not lie before the position of an earlier question and must lie
   // before the terminator.
@@ -251,9 +166,6 @@ bool alwaysStartsChar(const CharScanner& chars, char b) {
   return chars.singleByte() || (chars.kind() == CodeSetKind::kUtf8 && (u < 0x80 || u >= 0xC0));
 }
 
-// Calls onMatch(start) for each occurrence of the m-byte pattern that starts
-// a character, left to right and without overlap (the text after a match is
-// walked from the match's end), and returns how many there were.
 constexpr std::size_t kShortPattern = 16;
 
 // The first occurrence of the m-byte pattern (m <= kShortPattern) in text,
@@ -271,9 +183,13 @@ const char* findShort(const char* text, const char* pattern, std::size_t m) {
   return nullptr;
 }
 
+// Calls onMatch(start) for each occurrence of the m-byte pattern in the len
+// bytes of text that starts a character, left to right and without overlap
+// (the text after a match is walked from the match's end), and returns how
+// many there were.
 template <class OnMatch>
-int forEachMatch(const char* text, const char* pattern, std::size_t m, OnMatch&& onMatch) {
-  BytePattern scan(pattern, m);
+int forEachMatch(const char* text, std::size_t len, const char* pattern, std::size_t m,
+                 OnMatch&& onMatch) {
   CharWalk walk(text, 0);
   const bool everyHitStarts = alwaysStartsChar(walk.chars(), pattern[0]);
   int count = 0;
@@ -296,15 +212,15 @@ int forEachMatch(const char* text, const char* pattern, std::size_t m, OnMatch&&
     }
     return count;
   }
-  const char* at = text;
-  for (const char* hit = scan.next(at); hit != nullptr; hit = scan.next(at)) {
+  qel::PatternSearch search(pattern, m, text, text + len);
+  for (const char* hit = search.next(); hit != nullptr; hit = search.next()) {
     if (!everyHitStarts && !walk.startsAt(hit)) {
       continue;
     }
     onMatch(hit);
     ++count;
-    scan.restart();
-    walk.restartAt(at);
+    search.resumeAt(hit + m);
+    walk.restartAt(hit + m);
   }
   return count;
 }
@@ -875,7 +791,7 @@ int MString::replaceAll(const char* from, const char* to) {
     Block fresh;
     char* out = nullptr;
     const char* copied = text_;  // end of the text already written
-    const int count = forEachMatch(text_, from, fromBytes, [&](const char* hit) {
+    const int count = forEachMatch(text_, len, from, fromBytes, [&](const char* hit) {
       if (!fresh) {
         fresh = newBlock(capacity_);
         out = fresh.get();
@@ -898,13 +814,9 @@ int MString::replaceAll(const char* from, const char* to) {
   const char f = *from;
   int count = 0;
   if (oneByte) {
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < len; ++i) {
-      n += text_[i] == f ? 1 : 0;
-    }
-    count = static_cast<int>(n);
+    count = static_cast<int>(qel::countByte(text_, len, f));
   } else {
-    count = forEachMatch(text_, from, fromBytes, [](const char*) {});
+    count = forEachMatch(text_, len, from, fromBytes, [](const char*) {});
   }
   if (count == 0) {
     return 0;
@@ -917,21 +829,15 @@ int MString::replaceAll(const char* from, const char* to) {
   Block fresh = newBlock(cap);
   char* out = fresh.get();
   if (oneByte) {
-    for (std::size_t i = 0; i < len; ++i) {
-      const char c = text_[i];
-      if (c == f) {
-        out = copyBytes(out, to, toBytes);
-      } else {
-        *out++ = c;
-      }
-    }
+    out = qel::replaceByte(out, text_, len, f, to, toBytes);
+    *out = '\0';
     delete[] text_;
     text_ = fresh.release();
     capacity_ = cap;
     return count;
   }
   const char* copied = text_;  // end of the text already written
-  forEachMatch(text_, from, fromBytes, [&](const char* hit) {
+  forEachMatch(text_, len, from, fromBytes, [&](const char* hit) {
     out = copyBytes(out, copied, static_cast<std::size_t>(hit - copied));
     out = copyBytes(out, to, toBytes);
     copied = hit + fromBytes;
@@ -991,8 +897,9 @@ int MString::find(const char* s, int from) const {
   if (s == nullptr || text_ == nullptr) {
     return -1;
   }
+  const CharScanner chars;
   const int start = std::max(from, 0);
-  const char* p = text_ + offsetOf(text_, start);
+  const char* p = text_ + offsetOf(chars, text_, start);
   if (*p == '\0') {
     return -1;
   }
@@ -1000,10 +907,11 @@ int MString::find(const char* s, int from) const {
   if (n == 0) {
     return start;
   }
-  BytePattern scan(s, n);
-  CharWalk walk(p, start);
-  const char* at = p;
-  for (const char* hit = scan.next(at); hit != nullptr; hit = scan.next(at)) {
+  // Byte occurrences, each kept when it starts a character; the characters
+  // are walked once, from p to the answer.
+  qel::PatternSearch search(s, n, p, p + std::strlen(p));
+  CharWalk walk(p, start, chars);
+  for (const char* hit = search.next(); hit != nullptr; hit = search.next()) {
     if (walk.startsAt(hit)) {
       return walk.index();
     }

@@ -1,9 +1,12 @@
 // JNI entry points of com.corvane.core.util.jni.NativeChecksum.
+#include "binding/PackedText.h"
 #include "com_corvane_core_util_jni_NativeChecksum.h"
 #include "jni/JniSupport.h"
 #include "services/QelDigest.h"
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 using qel::EngineFamily;
 using qel::QelDigest;
@@ -151,6 +154,31 @@ Java_com_corvane_core_util_jni_NativeChecksum_checksum__ILjava_lang_String_2I(JN
   return guarded(env, kWhere, jint{0}, [&] {
     QelDigest* digest = digestOf(env, h, kWhere);
     return lengthOf(oneCall(env, digest, text, length, kWhere)->checksum());
+  });
+}
+
+// A short ASCII text packed into four words by the Java side (binding/PackedText.h):
+// the one-call digest without a JVM call to copy the text.
+JNIEXPORT jint JNICALL Java_com_corvane_core_util_jni_NativeChecksum_checksumPacked(
+    JNIEnv* env, jclass, jint h, jlong w0, jlong w1, jlong w2, jlong w3, jint length,
+    jboolean shortForm) {
+  static constexpr const char* kWhere = "NativeChecksum.checksum";
+  return guarded(env, kWhere, jint{0}, [&] {
+    QelDigest* digest = digestOf(env, h, kWhere);
+    if (length < 0 || static_cast<std::size_t>(length) > qel::kPackedTextBytes) {
+      raise(env, "java/lang/IllegalArgumentException",
+            std::string(kWhere) + ": a packed text holds 0 to 32 bytes");
+    }
+    const std::uint64_t words[qel::kPackedTextWords] = {
+        static_cast<std::uint64_t>(w0), static_cast<std::uint64_t>(w1),
+        static_cast<std::uint64_t>(w2), static_cast<std::uint64_t>(w3)};
+    char text[qel::kPackedTextBytes];
+    qel::unpackText(words, static_cast<std::size_t>(length), text);
+    digest->initUpdate();
+    // An empty text is no update at all, as in the String form.
+    if (length > 0) digest->updateText(text, static_cast<std::size_t>(length));
+    digest->endUpdate();
+    return lengthOf(shortForm ? digest->shortChecksum() : digest->checksum());
   });
 }
 

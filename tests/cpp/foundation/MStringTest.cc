@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "LocaleFixture.h"
+#include "platform/CharScan.h"
+#include "support/RandomText.h"
 
 #include <algorithm>
 #include <clocale>
@@ -13,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // --- Allocation failure injection -----------------------------------------------
 //
@@ -890,6 +893,9 @@ void checkHostileInputs(const std::string& w) {
   const int chars = 2 * kUnits;
   // Matches the text for 8 Ki characters at every other position, then fails.
   const std::string nearMiss = repeat(w + "%", 4096) + "!";
+  // The same, ending as it starts: its first and last bytes agree with the
+  // text every other character.
+  const std::string nearMissBothEnds = repeat(w + "%", 4096) + "!" + w;
   const std::string blanks(1 << 20, ' ');
   struct Case {
     const char* name;
@@ -907,6 +913,8 @@ void checkHostileInputs(const std::string& w) {
       {"replaceAll shrinking", all, [&](MString& s) { return s.replaceAll(unit.c_str(), ""); },
        kUnits, ""},
       {"find near miss", all, [&](MString& s) { return s.find(nearMiss.c_str(), 0); }, -1, all},
+      {"find near miss, both ends agreeing", all,
+       [&](MString& s) { return s.find(nearMissBothEnds.c_str(), 0); }, -1, all},
       {"find from a position", all, [&](MString& s) { return s.find(unit.c_str(), chars - 3); },
        chars - 2, all},
       {"find char", all, [](MString& s) { return s.find('!', 1); }, -1, all},
@@ -937,6 +945,49 @@ TEST_F(MStringTest, HostileInputsTakeOnePass) { checkHostileInputs("a"); }
 TEST_F(MStringUtf8Test, HostileInputsTakeOnePass) { checkHostileInputs("\xC3\xA9"); }
 
 TEST_F(MStringShiftJisTest, HostileInputsTakeOnePass) { checkHostileInputs("\x83\x5C"); }
+
+// Searches and replacements against a model that walks the characters one
+// at a time and compares the pattern at each: random texts with invalid and
+// truncated sequences, patterns cut from them (often starting or ending
+// inside a character), from every kind of position.
+void checkSearchesAgainstACharacterWalk(unsigned seed) {
+  std::mt19937 rng(seed);
+  const qel::port::CharScanner chars;
+  for (int round = 0; round < 1000; ++round) {
+    const std::string t = qel::testing::randomText(rng, rng() % 100);
+    const std::size_t at = t.empty() ? 0 : rng() % t.size();
+    const std::string pat = t.substr(at, 1 + rng() % (rng() % 2 ? 4 : 24));
+    const int from = static_cast<int>(rng() % 110) - 3;
+    std::vector<const char*> starts;  // the model's character starts
+    for (const char* p = t.c_str(); *p != '\0'; p = chars.next(p)) starts.push_back(p);
+    int want = -1;
+    for (int i = std::max(from, 0); i < static_cast<int>(starts.size()) && want < 0; ++i) {
+      want = pat.empty() || std::strncmp(starts[i], pat.c_str(), pat.size()) == 0 ? i : -1;
+    }
+    std::string replaced;
+    int count = 0;
+    for (const char* p = t.c_str(); *p != '\0';) {
+      if (!pat.empty() && std::strncmp(p, pat.c_str(), pat.size()) == 0) {
+        replaced += "<>";
+        p += pat.size();
+        ++count;
+      } else {
+        replaced.append(p, chars.next(p));
+        p = chars.next(p);
+      }
+    }
+    MString s(t.c_str());
+    ASSERT_EQ(s.find(pat.c_str(), from), want) << seed << "/" << round;
+    ASSERT_EQ(s.replaceAll(pat.c_str(), "<>"), pat.empty() ? 0 : count) << seed << "/" << round;
+    ASSERT_EQ(text(s), pat.empty() ? t : replaced) << seed << "/" << round;
+  }
+}
+
+TEST_F(MStringTest, SearchesMatchACharacterWalk) { checkSearchesAgainstACharacterWalk(1); }
+
+TEST_F(MStringUtf8Test, SearchesMatchACharacterWalk) { checkSearchesAgainstACharacterWalk(2); }
+
+TEST_F(MStringShiftJisTest, SearchesMatchACharacterWalk) { checkSearchesAgainstACharacterWalk(3); }
 
 // Matches must start at a character: in Shift-JIS the second byte of a
 // character may be ASCII ("\x83\x5C" ends in a backslash), in UTF-8 a

@@ -41,9 +41,10 @@ public final class ProcessBench {
     try (NativeProcessMgt process = new NativeProcessMgt()) {
       process.setProcessName(PROGRAM);
       ProcessBuilder builder = new ProcessBuilder(PROGRAM);
-      double ours = usPerLaunch("qel runProcess (wait), " + PROGRAM, process::runProcess);
-      double jdk = usPerLaunch("jdk ProcessBuilder start + waitFor, " + PROGRAM,
-          () -> builder.start().waitFor());
+      double[] run = usPerLaunch("qel runProcess (wait), " + PROGRAM, process::runProcess,
+          "jdk ProcessBuilder start + waitFor, " + PROGRAM, () -> builder.start().waitFor());
+      double ours = run[0];
+      double jdk = run[1];
       System.out.printf("ratio qel/jdk: %.2f%n%n", ours / jdk);
       Figures.put("java/qel_runProcess", ours * 1e3);
       Figures.put("java/jdk_processBuilder", jdk * 1e3);
@@ -53,10 +54,11 @@ public final class ProcessBench {
           .redirectInput(ProcessBuilder.Redirect.PIPE)
           .redirectOutput(ProcessBuilder.Redirect.PIPE)
           .redirectError(ProcessBuilder.Redirect.PIPE);
-      double started = usPerLaunch("qel start + waitFor, piped, " + PROGRAM,
-          () -> closed(process.start()));
-      double jdkPiped = usPerLaunch("jdk ProcessBuilder start + waitFor, piped, " + PROGRAM,
+      double[] piped = usPerLaunch("qel start + waitFor, piped, " + PROGRAM,
+          () -> closed(process.start()), "jdk ProcessBuilder start + waitFor, piped, " + PROGRAM,
           () -> closed(builder.start()));
+      double started = piped[0];
+      double jdkPiped = piped[1];
       System.out.printf("ratio qel/jdk: %.2f%n%n", started / jdkPiped);
       Figures.put("java/qel_start_piped", started * 1e3);
       Figures.put("java/jdk_start_piped", jdkPiped * 1e3);
@@ -72,24 +74,41 @@ public final class ProcessBench {
     return code;
   }
 
-  /** Median over the rounds of the mean microseconds per launch; every launch must exit 0. */
-  private static double usPerLaunch(String name, Launch launch) throws Exception {
+  /**
+   * Medians over the rounds of the mean microseconds per launch of a and of b, timed in
+   * alternating rounds so that a busy stretch of the machine hits both; every launch must exit
+   * 0.
+   */
+  private static double[] usPerLaunch(String nameA, Launch a, String nameB, Launch b)
+      throws Exception {
     for (int i = 0; i < LAUNCHES / 4; i++) {
-      check(launch.once());  // warm-up
+      check(a.once());  // warm-up
+      check(b.once());
     }
-    double[] results = new double[ROUNDS];
+    double[] resultsA = new double[ROUNDS];
+    double[] resultsB = new double[ROUNDS];
     for (int r = 0; r < ROUNDS; r++) {
-      long t0 = System.nanoTime();
-      for (int i = 0; i < LAUNCHES; i++) {
-        check(launch.once());
-      }
-      results[r] = (System.nanoTime() - t0) / 1e3 / LAUNCHES;
+      resultsA[r] = usPerLaunchOnce(a);
+      resultsB[r] = usPerLaunchOnce(b);
     }
-    Arrays.sort(results);
-    double median = results[ROUNDS / 2];
-    System.out.printf("%-44s %10.1f us/launch (%d launches x %d rounds)%n", name, median,
-        LAUNCHES, ROUNDS);
-    return median;
+    double[] medians = new double[2];
+    String[] names = {nameA, nameB};
+    double[][] results = {resultsA, resultsB};
+    for (int k = 0; k < 2; k++) {
+      Arrays.sort(results[k]);
+      medians[k] = results[k][ROUNDS / 2];
+      System.out.printf("%-44s %10.1f us/launch (%d launches x %d rounds)%n", names[k],
+          medians[k], LAUNCHES, ROUNDS);
+    }
+    return medians;
+  }
+
+  private static double usPerLaunchOnce(Launch launch) throws Exception {
+    long t0 = System.nanoTime();
+    for (int i = 0; i < LAUNCHES; i++) {
+      check(launch.once());
+    }
+    return (System.nanoTime() - t0) / 1e3 / LAUNCHES;
   }
 
   private static void check(int exitCode) {

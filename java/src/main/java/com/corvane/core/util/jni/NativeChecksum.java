@@ -56,6 +56,9 @@ public final class NativeChecksum implements AutoCloseable {
    */
   private final ByteBuffer result;
 
+  /** The longest text {@link #checksumPacked} takes. */
+  private static final int PACKED_CHARS = 32;
+
   /** Eight bytes at a time from the result text into a byte[] (both in the machine's order). */
   private static final VarHandle LONGS =
       MethodHandles.byteArrayViewVarHandle(long[].class, ByteOrder.nativeOrder());
@@ -207,7 +210,10 @@ public final class NativeChecksum implements AutoCloseable {
    * @return 32 lowercase hexadecimal digits
    */
   public synchronized String checksum(String text) {
-    return digits(checksum(handle.get("checksum"), text, lengthOf(text)));
+    int h = handle.get("checksum");
+    int n = lengthOf(text);
+    int packed = n <= PACKED_CHARS ? checksumPacked(h, text, n, false) : -1;
+    return digits(packed >= 0 ? packed : checksum(h, text, n));
   }
 
   /**
@@ -228,7 +234,10 @@ public final class NativeChecksum implements AutoCloseable {
    * @return 10 lowercase hexadecimal digits
    */
   public synchronized String shortChecksum(String text) {
-    return digits(shortChecksum(handle.get("shortChecksum"), text, lengthOf(text)));
+    int h = handle.get("shortChecksum");
+    int n = lengthOf(text);
+    int packed = n <= PACKED_CHARS ? checksumPacked(h, text, n, true) : -1;
+    return digits(packed >= 0 ? packed : shortChecksum(h, text, n));
   }
 
   /**
@@ -291,6 +300,38 @@ public final class NativeChecksum implements AutoCloseable {
     return new String(digits, StandardCharsets.ISO_8859_1);
   }
 
+  /**
+   * The one-call digest of a short ASCII text (U+0001 to U+007F, one byte each in modified
+   * UTF-8), packed into four longs, eight characters each from the lowest byte up, so the
+   * library need not copy it out of the String; -1 when the text is null or not such a text.
+   */
+  private static int checksumPacked(int h, String text, int n, boolean shortForm) {
+    if (n < 0) {
+      return -1;
+    }
+    long w0 = packed(text, 0, n);
+    long w1 = packed(text, 8, n);
+    long w2 = packed(text, 16, n);
+    long w3 = packed(text, 24, n);
+    if (w0 == -1 || w1 == -1 || w2 == -1 || w3 == -1) {
+      return -1;
+    }
+    return checksumPacked(h, w0, w1, w2, w3, n, shortForm);
+  }
+
+  /** Characters [from, min(n, from + 8)) of text as bytes of a long, or -1 if one is not ASCII. */
+  private static long packed(String text, int from, int n) {
+    long w = 0;
+    for (int i = Math.min(n, from + 8) - 1; i >= from; i--) {
+      char c = text.charAt(i);
+      if (c == 0 || c > 0x7F) {
+        return -1;
+      }
+      w = (w << 8) | c;
+    }
+    return w;
+  }
+
   /** A text's length for the library, which then need not ask for it (-1 for null). */
   private static int lengthOf(String text) {
     return text == null ? -1 : text.length();
@@ -330,6 +371,9 @@ public final class NativeChecksum implements AutoCloseable {
   private static native int shortChecksum(int h, byte[] bytes);
 
   private static native int shortChecksum(int h, String text, int length);
+
+  private static native int checksumPacked(
+      int h, long w0, long w1, long w2, long w3, int length, boolean shortForm);
 
   private static native boolean secureChecksum(int h);
 

@@ -75,13 +75,18 @@ class NativeChecksumTest {
   void agreesWithTheJdkAroundPaddingBoundaries() throws Exception {
     Random rnd = new Random(1);
     for (int len = 0; len < 200; len++) {
-      StringBuilder sb = new StringBuilder();
+      StringBuilder mixed = new StringBuilder();
+      StringBuilder ascii = new StringBuilder();  // short ones take the packed path
       for (int i = 0; i < len; i++) {
-        sb.append((char) (rnd.nextInt(4) == 0 ? 0x80 + rnd.nextInt(0x700) : 0x20 + rnd.nextInt(0x5F)));
+        mixed.append((char) (rnd.nextInt(4) == 0 ? 0x80 + rnd.nextInt(0x700) : 0x20 + rnd.nextInt(0x5F)));
+        ascii.append((char) (1 + rnd.nextInt(0x7F)));
       }
-      String s = sb.toString();
-      assertEquals(jdkMd5(s.getBytes(StandardCharsets.UTF_8)), md5.checksum(s), "length " + len);
+      for (String s : new String[] {mixed.toString(), ascii.toString()}) {
+        assertEquals(jdkMd5(s.getBytes(StandardCharsets.UTF_8)), md5.checksum(s), "length " + len);
+      }
     }
+    // U+0000 is two bytes (C0 80) in modified UTF-8, in short texts too.
+    assertEquals(jdkMd5(new byte[] {'a', (byte) 0xC0, (byte) 0x80}), md5.checksum("a\0"));
   }
 
   @Test
