@@ -96,13 +96,13 @@ public final class Qel implements Callable<Integer> {
   // What @Command(name = "qel", mixinStandardHelpOptions = true, scope = INHERIT, ...) and
   // two @Option fields would declare. Subcommands inherit the usage settings, the footer and
   // the version; those modelled by hand add the help options themselves (helpOptions), the
-  // annotated ones get picocli's mixin (see addSubcommand).
+  // annotated ones get picocli's mixin (see addSubcommand). The automatic width of help is
+  // set on the whole tree once it is built (see commandLine).
   private static CommandSpec commandSpec(Qel qel) {
     CommandSpec spec = CommandSpec.wrapWithoutInspection(qel);
     spec.name("qel").scopeType(ScopeType.INHERIT).versionProvider(new Version());
     spec.usageMessage()
         .sortOptions(false)
-        .autoWidth(true)
         .description("The services of the qelNative library from the command line.")
         .footer("", "Exit codes: 0 success, 1 failure (also when the output cannot be written),"
             + " 2 wrong arguments, 141 when the reader of the output has gone;"
@@ -214,6 +214,14 @@ public final class Qel implements Callable<Integer> {
       for (String name : SUBCOMMANDS.keySet()) {
         addSubcommand(cl, qel, name);
       }
+    }
+    // Help fits the terminal's width (usageHelpAutoWidth), set once the tree is built: a
+    // subcommand added below a command with automatic width takes over its width at once,
+    // which asks for the terminal's (System.console() by reflection and, on a terminal, an
+    // stty process) on every run, help or not.
+    cl.getCommandSpec().usageMessage().autoWidth(true);
+    for (CommandLine sub : cl.getSubcommands().values()) {
+      sub.getCommandSpec().usageMessage().autoWidth(true);
     }
     return cl;
   }
