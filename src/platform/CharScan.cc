@@ -66,6 +66,14 @@ CharScanResult scanDoubleByte(const unsigned char* p, std::size_t avail,
                                              : CharScanResult{1, CharKind::kInvalid};
 }
 
+// Bytes of the double-byte character at p, p not at the terminator (the
+// byte after it may be): as scanDoubleByte measures it, without the checks
+// a bulk walk has already made.
+inline int doubleByteWidth(const unsigned char* p, const unsigned char* byteClass) {
+  return (byteClass[p[0]] & kLeadByte) != 0 && p[1] != 0 && (byteClass[p[1]] & kTrailByte) != 0 ? 2
+                                                                                                : 1;
+}
+
 CharScanResult scanOther(const char* p, std::size_t avail) {
   if (avail == 0 || *p == '\0') {
     return {0, CharKind::kEnd};
@@ -385,6 +393,12 @@ const char* CharScanner::advance(const char* p, std::int64_t n, std::int64_t* st
         u = utf8Run(u, u + avail, n, &done);
       }
       p = reinterpret_cast<const char*>(u);
+    } else if (cs_.kind == CodeSetKind::kDoubleByte) {
+      const auto* u = reinterpret_cast<const unsigned char*>(p);
+      for (; done < n && *u != 0; ++done) {
+        u += doubleByteWidth(u, cs_.byteClass);
+      }
+      p = reinterpret_cast<const char*>(u);
     } else {
       for (; done < n && *p != '\0'; ++done) {
         p = next(p);
@@ -411,6 +425,15 @@ const char* CharScanner::advanceTo(const char* p, const char* q, std::int64_t* s
         utf8Run(u, reinterpret_cast<const unsigned char*>(q), INT64_MAX, stepped));
   }
   std::int64_t n = 0;
+  if (cs_.kind == CodeSetKind::kDoubleByte) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    const auto* const e = reinterpret_cast<const unsigned char*>(q);
+    for (; u < e; ++n) {
+      u += doubleByteWidth(u, cs_.byteClass);
+    }
+    *stepped += n;
+    return reinterpret_cast<const char*>(u);
+  }
   while (p < q) {
     p = next(p);
     ++n;

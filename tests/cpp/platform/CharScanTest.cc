@@ -21,9 +21,8 @@ using qel::port::CharScanner;
 // block at a time), the second-byte rules of E0, ED, F0 and F4 across block
 // boundaries, and invalid or truncated sequences anywhere; wellFormed stops
 // at the first character that is not valid.
-void checkBulkWalks(unsigned seed) {
+void checkBulkWalks(unsigned seed, const CharScanner& chars = CharScanner()) {
   std::mt19937 rng(seed);
-  const CharScanner chars;
   for (int round = 0; round < 400; ++round) {
     const std::string text = qel::testing::randomText(rng, 1 + rng() % 200);
     auto copy = std::make_unique<char[]>(text.size() + 1);  // exact: ASan sees overreads
@@ -47,7 +46,8 @@ void checkBulkWalks(unsigned seed) {
     const char* p = s;
     while (p < plain && chars.scan(p).kind == qel::port::CharKind::kValid) p = chars.next(p);
     ASSERT_EQ(p, plain) << seed << "/" << round;
-    ASSERT_TRUE(plain == end || chars.scan(plain).kind != qel::port::CharKind::kValid);
+    ASSERT_TRUE(plain == end || chars.scan(plain).kind != qel::port::CharKind::kValid ||
+                chars.kind() == qel::port::CodeSetKind::kDoubleByte);  // none there
     for (std::size_t q = 0; q <= text.size(); ++q) {
       std::int64_t stepped = 7;
       const char* at = chars.advanceTo(s, s + q, &stepped);
@@ -74,5 +74,17 @@ TEST_F(CharScanUtf8Test, BulkWalksStepAsNextDoes) {
 }
 
 TEST_F(CharScanCLocaleTest, BulkWalksStepAsNextDoes) { checkBulkWalks(11); }
+
+// A double-byte code set given by its table, as Windows' code page 932 has
+// it: leads 81..9F and E0..FC, trails 40..7E and 80..FC.
+TEST(CharScanDoubleByteTest, BulkWalksStepAsNextDoes) {
+  static unsigned char table[256];
+  for (int b = 0; b < 256; ++b) {
+    table[b] = static_cast<unsigned char>(
+        ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC) ? qel::port::kLeadByte : 0) |
+        ((b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC) ? qel::port::kTrailByte : 0));
+  }
+  checkBulkWalks(21, CharScanner(qel::port::CodeSet{qel::port::CodeSetKind::kDoubleByte, table}));
+}
 
 }  // namespace
