@@ -886,15 +886,26 @@ int MString::find(const char* s, int from) const {
     return start;
   }
   // Byte occurrences, each kept when it starts a character; the characters
-  // are walked once, from p to the answer.
-  qel::PatternSearch search(s, n, p, p + std::strlen(p));
+  // are walked once, from p to the answer. The text is searched in windows
+  // that double in size (each overlapping the last by n - 1 bytes, where an
+  // occurrence may straddle them), so that an early answer does not cost a
+  // measure of the whole text.
   CharWalk walk(p, start, chars);
-  for (const char* hit = search.next(); hit != nullptr; hit = search.next()) {
-    if (walk.startsAt(hit)) {
-      return walk.index();
+  std::size_t window = (std::size_t{1} << 16) + n;
+  for (const char* from = p;;) {
+    const char* const end = from + strnlen(from, window);
+    qel::PatternSearch search(s, n, from, end);
+    for (const char* hit = search.next(); hit != nullptr; hit = search.next()) {
+      if (walk.startsAt(hit)) {
+        return walk.index();
+      }
     }
+    if (*end == '\0') {
+      return -1;
+    }
+    from = end - (n - 1);
+    window *= 2;
   }
-  return -1;
 }
 
 int MString::find(char c, int from) const {

@@ -983,6 +983,22 @@ void checkSearchesAgainstACharacterWalk(unsigned seed) {
   }
 }
 
+// Long texts are searched a stretch at a time: an occurrence is found
+// wherever it lies, across the ends of those stretches too (they fall near
+// 64 KiB and 192 KiB), and the first one wins.
+TEST_F(MStringTest, FindsOccurrencesAnywhereInLongTexts) {
+  const std::string pat = "0123456789";
+  for (const int around : {65536, 196608}) {
+    for (int at = around - 16; at <= around + 32; ++at) {
+      std::string t(300000, 'a');
+      t.replace(static_cast<std::size_t>(at), pat.size(), pat);
+      t.replace(250000, pat.size(), pat);
+      ASSERT_EQ(MString(t.c_str()).find(pat.c_str(), 0), at);
+      ASSERT_EQ(MString(t.c_str()).find(pat.c_str(), at + 1), 250000);
+    }
+  }
+}
+
 TEST_F(MStringTest, SearchesMatchACharacterWalk) { checkSearchesAgainstACharacterWalk(1); }
 
 TEST_F(MStringUtf8Test, SearchesMatchACharacterWalk) { checkSearchesAgainstACharacterWalk(2); }
