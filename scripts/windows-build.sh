@@ -15,10 +15,14 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 arch=${1:-all}
 jobs=${QEL_JOBS:-$(nproc)}
 
+# Optimised for size: both DLLs travel in the one jar beside the Linux library,
+# and the three must stay under 1.5 MB (about 40 KB less each, compressed).
 configure() {
   local dir=$1 triple=$2
   shift 2
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-Os -g -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-Os -g -DNDEBUG" \
     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-"$triple".cmake \
     -DQEL_BUILD_JAVA=OFF -DQEL_BUILD_JNI=ON "$@"
 }

@@ -17,6 +17,11 @@ std::vector<std::string> environmentEntries();
 // environment changes: copy it at once.
 const char* environmentValue(const char* name);
 
+// Whether variable names are the same whatever the case of their letters
+// ("Path" and "PATH" on Windows). An environment block passed to a child is
+// then also sorted by name without regard to case, as Windows expects.
+bool environmentNamesIgnoreCase();
+
 }  // namespace qel::port
 
 #endif  // QEL_PLATFORM_ENVIRONMENT_H_

@@ -19,4 +19,6 @@ const char* environmentValue(const char* name) {
   return std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read-only use
 }
 
+bool environmentNamesIgnoreCase() { return false; }
+
 }  // namespace qel::port

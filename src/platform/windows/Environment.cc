@@ -20,4 +20,6 @@ const char* environmentValue(const char* name) {
   return std::getenv(name);  // NOLINT(concurrency-mt-unsafe): read-only use
 }
 
+bool environmentNamesIgnoreCase() { return true; }
+
 }  // namespace qel::port

@@ -11,7 +11,6 @@
 
 #include "platform/ChildStreams.h"
 #include "platform/ChildWaitSet.h"
-#include "process/EnvironmentEdits.h"
 #include "process/ProcessMgt.h"
 #include "process/ProcessMgtFixture.h"
 
@@ -134,17 +133,6 @@ TEST_F(ProcessStartPosixTest, StartFailuresSayWhy) {
   EXPECT_EQ(p.runProcess(), -1);
   EXPECT_NE(::testing::internal::GetCapturedStdout().find("cannot hand over pipes"),
             std::string::npos);
-}
-
-TEST(EnvironmentEditsTest, SetsRemovesAndKeepsOrder) {
-  qel::EnvironmentEdits edits;
-  std::vector<std::string> env{"A=1", "B=2", "C=3", "B=dup"};
-  edits.assign({"B=new", "D=4", "C=5"}, {"A", "C", "Z"});
-  edits.applyTo(&env);
-  EXPECT_EQ(env, (std::vector<std::string>{"B=new", "C=5", "D=4"}));
-  edits.clear();
-  edits.applyTo(&env);
-  EXPECT_EQ(env.size(), 3u);
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 package com.corvane.core.util.jni;
 
-import java.lang.invoke.MethodHandles;
-import java.lang.invoke.VarHandle;
 import java.nio.ByteBuffer;
-import java.nio.ByteOrder;
 import java.nio.charset.StandardCharsets;
 import java.util.Objects;
 
@@ -59,10 +56,6 @@ public final class NativeChecksum implements AutoCloseable {
   /** The longest text {@link #checksumPacked} takes. */
   private static final int PACKED_CHARS = 32;
 
-  /** Eight bytes at a time from the result text into a byte[] (both in the machine's order). */
-  private static final VarHandle LONGS =
-      MethodHandles.byteArrayViewVarHandle(long[].class, ByteOrder.nativeOrder());
-
   /**
    * Opens a native digest engine: secure mode off, the default key, no digest started.
    *
@@ -70,7 +63,7 @@ public final class NativeChecksum implements AutoCloseable {
    */
   public NativeChecksum() {
     handle = new NativeHandle(this, "NativeChecksum", NativeChecksum::open, NativeChecksum::close);
-    result = resultText(handle.get("checksum")).order(ByteOrder.nativeOrder());
+    result = resultText(handle.get("checksum"));
   }
 
   /**
@@ -290,11 +283,7 @@ public final class NativeChecksum implements AutoCloseable {
   /** The engine's result, n ASCII digits, as a String. */
   private String digits(int n) {
     byte[] digits = new byte[n];
-    int i = 0;
-    for (; i + Long.BYTES <= n; i += Long.BYTES) {
-      LONGS.set(digits, i, result.getLong(i));
-    }
-    for (; i < n; i++) {
+    for (int i = 0; i < n; i++) {
       digits[i] = result.get(i);
     }
     return new String(digits, StandardCharsets.ISO_8859_1);

@@ -10,6 +10,7 @@ import java.util.HashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.Objects;
+import java.util.TreeMap;
 
 /**
  * Starts one external program at a time and, in the waiting model, waits for it with an
@@ -643,7 +644,10 @@ public final class NativeProcessMgt implements AutoCloseable {
     handle.get("environment");
     if (environment == null) {
       environmentBase = System.getenv();
-      environment = new HashMap<>(environmentBase);
+      // Windows names are the same whatever their case, as in ProcessBuilder's map there.
+      environment = StartedProcess.WINDOWS ? new TreeMap<>(String.CASE_INSENSITIVE_ORDER)
+          : new HashMap<>();
+      environment.putAll(environmentBase);
     }
     return environment;
   }

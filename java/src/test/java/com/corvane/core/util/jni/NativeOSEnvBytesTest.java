@@ -3,7 +3,6 @@ package com.corvane.core.util.jni;
 import static org.junit.jupiter.api.Assertions.assertEquals;
 import static org.junit.jupiter.api.Assertions.assertFalse;
 
-import java.io.File;
 import java.io.IOException;
 import java.net.URISyntaxException;
 import java.nio.charset.StandardCharsets;
@@ -56,10 +55,6 @@ class NativeOSEnvBytesTest {
     return out.toString();
   }
 
-  private static String location(Class<?> c) throws URISyntaxException {
-    return new File(c.getProtectionDomain().getCodeSource().getLocation().toURI()).getPath();
-  }
-
   @Test
   void bytesThatAreNotUtf8ArriveAsTheJdkDecodesThem() throws Exception {
     // The shell sets the variables and then runs the child JVM, its "$@".
@@ -69,22 +64,9 @@ class NativeOSEnvBytesTest {
     }
     script.append("exec \"$@\"");
     List<String> command = new ArrayList<>(List.of("/bin/sh", "-c", script.toString(), "sh"));
-    command.add(new File(System.getProperty("java.home"), "bin/java").getPath());
-    command.add("-Xcheck:jni");
-    // The same native-access grant as this JVM, so that a JDK that warns
-    // about restricted methods stays quiet in the child too.
-    for (String arg : ProcessHandle.current().info().arguments().orElse(new String[0])) {
-      if (arg.startsWith("--enable-native-access")) {
-        command.add(arg);
-      }
-    }
-    String library = System.getProperty(NativeLibrary.PATH_PROPERTY);
-    if (library != null) {
-      command.add("-D" + NativeLibrary.PATH_PROPERTY + "=" + library);
-    }
-    command.add("-cp");
-    command.add(location(NativeOSEnv.class) + File.pathSeparator + location(Child.class));
-    command.add(Child.class.getName());
+    command.addAll(ChildJvm.command(List.of(),
+        List.of(ChildJvm.location(NativeOSEnv.class), ChildJvm.location(Child.class)),
+        Child.class));
     for (String[] c : CASES) {
       command.add(c[0]);
     }

@@ -264,30 +264,15 @@ class NativeProcessMgtTest {
   @Test
   void exitCodesHoldInAJvmStartedWithSigchldIgnored() throws Exception {
     Assumptions.assumeTrue(Files.isReadable(Path.of("/proc/self/status")), "needs /proc");
-    List<String> command = new ArrayList<>(List.of("env", "--ignore-signal=CHLD",
-        Path.of(System.getProperty("java.home"), "bin", "java").toString(), "-Xcheck:jni"));
-    for (String arg : ProcessHandle.current().info().arguments().orElse(new String[0])) {
-      if (arg.startsWith("--enable-native-access")) {
-        command.add(arg);
-      }
-    }
-    String library = System.getProperty(NativeLibrary.PATH_PROPERTY);
-    if (library != null) {
-      command.add("-D" + NativeLibrary.PATH_PROPERTY + "=" + library);
-    }
-    command.add("-cp");
-    command.add(location(NativeProcessMgt.class) + ":" + location(SigchldIgnored.class));
-    command.add(SigchldIgnored.class.getName());
+    List<String> command = new ArrayList<>(List.of("env", "--ignore-signal=CHLD"));
+    command.addAll(ChildJvm.command(List.of(), List.of(ChildJvm.location(NativeProcessMgt.class),
+        ChildJvm.location(SigchldIgnored.class)), SigchldIgnored.class));
     Process child = new ProcessBuilder(command).redirectErrorStream(true).start();
     String out = new String(child.getInputStream().readAllBytes(), StandardCharsets.UTF_8);
     assertEquals(0, child.waitFor(), out);
     // The last line (a report that the child finds no message files may come first).
     assertTrue(out.endsWith("\nignored=true result=3 state=RUN_COMPLETE\n")
         || out.equals("ignored=true result=3 state=RUN_COMPLETE\n"), out);
-  }
-
-  private static String location(Class<?> c) throws Exception {
-    return Path.of(c.getProtectionDomain().getCodeSource().getLocation().toURI()).toString();
   }
 
   @Test

@@ -53,28 +53,12 @@ class ReportsToLoggerTest {
     }
   }
 
-  private static String location(Class<?> c) throws Exception {
-    return new File(c.getProtectionDomain().getCodeSource().getLocation().toURI()).getPath();
-  }
-
   // Runs Child with the jar alone and no installation; returns {stdout, stderr, records}.
   private static String[] runChild(Path dir, String... options) throws Exception {
-    List<String> command = new ArrayList<>();
-    command.add(Paths.get(System.getProperty("java.home"), "bin", "java").toString());
-    command.add("-Xcheck:jni");
-    for (String arg : ProcessHandle.current().info().arguments().orElse(new String[0])) {
-      if (arg.startsWith("--enable-native-access")) {
-        command.add(arg);
-      }
-    }
-    String library = System.getProperty(NativeLibrary.PATH_PROPERTY);
-    if (library != null) {
-      command.add("-D" + NativeLibrary.PATH_PROPERTY + "=" + library);
-    }
-    command.addAll(List.of(options));
-    String jar = System.getProperty("qel.test.jar", location(NativeSettings.class));
-    command.addAll(List.of("-cp", jar + File.pathSeparator + location(Child.class),
-        Child.class.getName(), dir.resolve("records").toString()));
+    String jar = System.getProperty("qel.test.jar", ChildJvm.location(NativeSettings.class));
+    List<String> command = ChildJvm.command(List.of(options),
+        List.of(jar, ChildJvm.location(Child.class)), Child.class);
+    command.add(dir.resolve("records").toString());
     ProcessBuilder builder = new ProcessBuilder(command)
         .redirectOutput(dir.resolve("out").toFile()).redirectError(dir.resolve("err").toFile());
     builder.environment().remove("ZKHome");
