@@ -64,14 +64,17 @@ void seedTable(Generator& g, std::uint32_t s) {
   g.partner = kLag;
 }
 
+// The indexes are also written by code outside C++ (sharedGenerator()): an
+// index outside the table, whatever put it there, restarts at 0 rather than
+// reaching past the table.
+std::int32_t following(std::int32_t index) {
+  return index >= 0 && index < kTableSize - 1 ? index + 1 : 0;
+}
+
 // Caller holds randomMutex().
 std::uint32_t nextWord(Generator& g) {
-  if (++g.next == kTableSize) {
-    g.next = 0;
-  }
-  if (++g.partner == kTableSize) {
-    g.partner = 0;
-  }
+  g.next = following(g.next);
+  g.partner = following(g.partner);
   const std::uint32_t v = g.lagTable[g.next] - g.lagTable[g.partner];
   g.lagTable[g.next] = v;
   return v;

@@ -79,6 +79,22 @@ TEST_F(RandNumTest, FollowsTheSubtractiveGenerator) {
   EXPECT_EQ(draw(r, 6), (std::vector<std::int32_t>{14, 13, 17, 15, 10, 10}));
 }
 
+TEST_F(RandNumTest, SharedIndexesOutsideTheTableRestartAtZero) {
+  // Code outside C++ writes the indexes too; whatever it leaves there, a draw
+  // stays inside the table (the sanitizers watch) and reseeding repairs it.
+  RandNum r;
+  const RandNum::SharedGenerator g = RandNum::sharedGenerator();
+  for (const std::uint32_t bad : {55u, 1000u, 0xFFFFFFFFu, 0x80000000u}) {
+    g.words[RandNum::kNextWord] = bad;
+    g.words[RandNum::kPartnerWord] = bad;
+    RandNum::nextShared();
+    EXPECT_EQ(g.words[RandNum::kNextWord], 0u);
+    EXPECT_EQ(g.words[RandNum::kPartnerWord], 0u);
+  }
+  r.seed(1);
+  EXPECT_EQ(static_cast<std::uint32_t>(r.rVal()), 0xd04162dau);
+}
+
 TEST_F(RandNumTest, ReseedWithinOneSecondRepeatsTheSequence) {
   RandNum r;
   gNow = kSecond + 0.1;

@@ -63,7 +63,7 @@ public final class NativeChecksum implements AutoCloseable {
    */
   public NativeChecksum() {
     handle = new NativeHandle(this, "NativeChecksum", NativeChecksum::open, NativeChecksum::close);
-    result = resultText(handle.get("checksum"));
+    result = resultText(handle.get("checksum")).asReadOnlyBuffer();
   }
 
   /**

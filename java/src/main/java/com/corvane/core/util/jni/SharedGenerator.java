@@ -13,7 +13,8 @@ import java.nio.ByteOrder;
  * <p>The lock is the library's own (the one its C++ engines draw under). Java takes it only
  * when it is free, by a compare-and-set of its word from 0 to 1, and releases it by setting 0;
  * a release that finds 2 (a native thread may sleep on the word) wakes that thread through the
- * library. A draw that finds the lock taken spins briefly and then draws through the library,
+ * library. A draw that finds the lock taken waits a little, looking again after longer and longer
+ * pauses, and then draws through the library,
  * which waits for the lock there. Where the platform's lock has no such word, every draw goes
  * through the library.
  *
@@ -29,7 +30,8 @@ final class SharedGenerator {
   private static final int FREE = 0;
   private static final int HELD = 1;
   private static final int SLEEPERS = 2;
-  private static final int SPINS = 100;
+  /** The longest wait between looks, in spin-wait hints; about 2 000 in all before sleeping. */
+  private static final int MAX_PAUSE = 1024;
 
   private static final VarHandle WORD =
       MethodHandles.byteBufferViewVarHandle(int[].class, ByteOrder.nativeOrder());
@@ -45,30 +47,40 @@ final class SharedGenerator {
     if (lock == null || !acquire(lock)) {
       return NativeRandNum.nextShared();
     }
-    int next = WORDS.getInt(NEXT) + 1;
-    int partner = WORDS.getInt(PARTNER) + 1;
-    if (next == TABLE_WORDS) {
-      next = 0;
+    try {
+      int next = following(WORDS.getInt(NEXT));
+      int partner = following(WORDS.getInt(PARTNER));
+      int v = WORDS.getInt(next * Integer.BYTES) - WORDS.getInt(partner * Integer.BYTES);
+      WORDS.putInt(next * Integer.BYTES, v);
+      WORDS.putInt(NEXT, next);
+      WORDS.putInt(PARTNER, partner);
+      return v;
+    } finally {
+      if ((int) WORD.getAndSet(lock, 0, FREE) == SLEEPERS) {
+        NativeRandNum.wakeAfterSharedRelease();
+      }
     }
-    if (partner == TABLE_WORDS) {
-      partner = 0;
-    }
-    int v = WORDS.getInt(next * Integer.BYTES) - WORDS.getInt(partner * Integer.BYTES);
-    WORDS.putInt(next * Integer.BYTES, v);
-    WORDS.putInt(NEXT, next);
-    WORDS.putInt(PARTNER, partner);
-    if ((int) WORD.getAndSet(lock, 0, FREE) == SLEEPERS) {
-      NativeRandNum.wakeAfterSharedRelease();
-    }
-    return v;
   }
 
+  /** The index after index; one outside the table, whatever put it there, restarts at 0. */
+  private static int following(int index) {
+    return index >= 0 && index < TABLE_WORDS - 1 ? index + 1 : 0;
+  }
+
+  /**
+   * Takes the lock when it is free or soon free. A thread that finds it taken waits twice as
+   * long after each miss before it looks again: the holder then draws several times in a row
+   * with the generator in its own cache rather than handing it over at every draw, which keeps
+   * many threads drawing at once close to one thread's throughput.
+   */
   private static boolean acquire(ByteBuffer lock) {
     if (WORD.compareAndSet(lock, 0, FREE, HELD)) {
       return true;
     }
-    for (int i = 0; i < SPINS; i++) {
-      Thread.onSpinWait();
+    for (int pause = 1; pause <= MAX_PAUSE; pause <<= 1) {
+      for (int i = 0; i < pause; i++) {
+        Thread.onSpinWait();
+      }
       if ((int) WORD.getOpaque(lock, 0) == FREE && WORD.compareAndSet(lock, 0, FREE, HELD)) {
         return true;
       }
