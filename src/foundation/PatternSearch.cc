@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "foundation/BitScan.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define QEL_PATTERNSEARCH_SSE2 1
@@ -9,18 +11,6 @@
 
 namespace qel {
 namespace {
-
-#if defined(QEL_PATTERNSEARCH_SSE2)
-int lowestBit(unsigned v) {
-#if defined(__GNUC__)
-  return __builtin_ctz(v);
-#else
-  int i = 0;
-  for (; (v & 1U) == 0; v >>= 1) ++i;
-  return i;
-#endif
-}
-#endif
 
 // The first position c in [q, last] with c[0] == first and c[m - 1] ==
 // final, null when there is none. Reads nothing past last + m - 1.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/BitScan.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define QEL_REPLACEBYTES_SSE2 1
@@ -17,18 +19,6 @@
 
 namespace qel {
 namespace {
-
-#if defined(QEL_REPLACEBYTES_SSE2)
-int lowestBit(unsigned v) {
-#if defined(__GNUC__)
-  return __builtin_ctz(v);
-#else
-  int i = 0;
-  for (; (v & 1U) == 0; v >>= 1) ++i;
-  return i;
-#endif
-}
-#endif
 
 #if defined(QEL_REPLACEBYTES_SSSE3)
 // For each mask of the bytes of eight to drop: the shuffle that moves the
