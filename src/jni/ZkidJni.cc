@@ -59,10 +59,18 @@ constexpr int kBatch = 1024;
 
 extern "C" {
 
-JNIEXPORT jstring JNICALL Java_com_corvane_core_zkid_ZKID_getOne(JNIEnv* env, jclass) {
-  return guarded(env, "ZKID.getOne", jstring{}, [&]() -> jstring {
+// The digits go into the caller's array, which Java turns into the String.
+JNIEXPORT jboolean JNICALL Java_com_corvane_core_zkid_ZKID_getOneText(JNIEnv* env, jclass,
+                                                                      jbyteArray out) {
+  static constexpr const char* kWhere = "ZKID.getOne";
+  return guarded(env, kWhere, jboolean{JNI_FALSE}, [&] {
+    if (out == nullptr) raiseNull(env, kWhere, "text");
     qel::UuidText text;
-    return zkid::getOne(text) ? newAsciiString(env, text.chars) : nullptr;
+    if (!zkid::getOne(text)) return jboolean{JNI_FALSE};
+    // Range-checked by the JVM: a short array raises ArrayIndexOutOfBoundsException.
+    env->SetByteArrayRegion(out, 0, static_cast<jsize>(qel::kUuidTextLength),
+                            reinterpret_cast<const jbyte*>(text.chars));
+    return jboolean{JNI_TRUE};
   });
 }
 

@@ -1,6 +1,7 @@
 package com.corvane.core.zkid;
 
 import com.corvane.core.util.jni.NativeLibrary;
+import java.nio.charset.StandardCharsets;
 import java.util.Objects;
 import java.util.UUID;
 
@@ -33,7 +34,17 @@ public final class ZKID {
    *
    * @return 32 lowercase hexadecimal digits, or {@code null} when none can be created
    */
-  public static native String getOne();
+  public static String getOne() {
+    // The digits arrive in an array: a String made here is much cheaper than one the library
+    // makes through JNI.
+    byte[] text = new byte[TEXT_LENGTH];
+    return getOneText(text) ? new String(text, StandardCharsets.ISO_8859_1) : null;
+  }
+
+  private static final int TEXT_LENGTH = 32;
+
+  /** Puts a new identifier's 32 digits into text; false when none can be created. */
+  private static native boolean getOneText(byte[] text);
 
   /**
    * New identifiers.

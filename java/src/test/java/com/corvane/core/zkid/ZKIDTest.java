@@ -32,6 +32,18 @@ class ZKIDTest {
   }
 
   @Test
+  void theTextEntryPointRefusesArraysItCannotFill() throws Exception {
+    java.lang.reflect.Method fill = ZKID.class.getDeclaredMethod("getOneText", byte[].class);
+    fill.setAccessible(true);
+    for (byte[] bad : new byte[][] {null, new byte[31]}) {
+      java.lang.reflect.InvocationTargetException e = assertThrows(
+          java.lang.reflect.InvocationTargetException.class, () -> fill.invoke(null, (Object) bad));
+      assertTrue(e.getCause() instanceof NullPointerException
+          || e.getCause() instanceof ArrayIndexOutOfBoundsException, e.getCause().toString());
+    }
+  }
+
+  @Test
   void manyFormsAnswerCountsAsDocumented() {
     assertNull(ZKID.getMany(0));
     assertNull(ZKID.getMany(-1));
