@@ -42,9 +42,7 @@ public final class JniBench {
 
   /** Median nanoseconds per operation of body, which runs ops operations per call. */
   static double nsPerOp(String name, long ops, LongSupplier body) {
-    for (int i = 0; i < 3; i++) {
-      body.getAsLong();  // warm-up
-    }
+    warmUp(body);
     double[] results = new double[ROUNDS];
     for (int r = 0; r < ROUNDS; r++) {
       long t0 = System.nanoTime();
@@ -55,6 +53,21 @@ public final class JniBench {
     double median = results[ROUNDS / 2];
     System.out.printf("%-44s %10.1f ns/op%n", name, median);
     return median;
+  }
+
+  /**
+   * Runs the bodies until the JIT has compiled them: three rounds at least, and for 0.3 s, so
+   * that a short run (fewer operations per round) still times compiled code.
+   */
+  static void warmUp(LongSupplier... bodies) {
+    final long until = System.nanoTime() + 300_000_000L;
+    int rounds = 0;
+    do {
+      for (LongSupplier body : bodies) {
+        sink = body.getAsLong();
+      }
+      rounds++;
+    } while (rounds < 3 || System.nanoTime() - until < 0);
   }
 
   static String jdkHex(MessageDigest md, String s) {
@@ -118,10 +131,7 @@ public final class JniBench {
    */
   static double[] pairedRatio(
       String nameA, String nameB, String ratioName, long ops, LongSupplier a, LongSupplier b) {
-    for (int i = 0; i < 3; i++) {
-      sink = a.getAsLong();  // warm-up
-      sink = b.getAsLong();
-    }
+    warmUp(a, b);
     final int rounds = 2 * ROUNDS + 1;
     double[] ta = new double[rounds];
     double[] tb = new double[rounds];
